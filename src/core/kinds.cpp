@@ -1,0 +1,91 @@
+#include "kinds.h"
+#include <iterator>
+
+namespace vestrel {
+
+namespace {
+
+struct Kind {
+    const char *name;
+    uint64_t flags;
+};
+
+constexpr uint64_t bit(int n) {
+    return 1ULL << n;
+}
+
+// Index i is kind bit i.
+constexpr Kind kindTable[] = {
+    {"password", bit(3)},         {"sensitive", bit(36)}, {"terminal", bit(32)},
+    {"multiline", bit(35)},       {"url", bit(12)},       {"email", bit(7)},
+    {"number", bit(8) | bit(14)}, {"phone", bit(13)},     {"name", bit(22)},
+};
+
+enum class DisplayKind { X11, Wayland };
+
+struct UndoApp {
+    const char *program;
+    DisplayKind display;
+};
+
+constexpr UndoApp undoApps[] = {
+    {"xed", DisplayKind::X11},
+    {"Telegram", DisplayKind::X11},
+    {"kate", DisplayKind::Wayland},
+    {"Telegram", DisplayKind::Wayland},
+    {"org.kde.kate", DisplayKind::Wayland},
+    {"org.telegram.desktop", DisplayKind::Wayland},
+};
+
+} // namespace
+
+uint32_t kindsOf(uint64_t flags) {
+    uint32_t kinds = 0;
+    for (size_t i = 0; i < std::size(kindTable); ++i) {
+        if (flags & kindTable[i].flags) {
+            kinds |= 1U << i;
+        }
+    }
+    return kinds;
+}
+
+std::vector<std::string> kindNames(uint32_t kinds) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < std::size(kindTable); ++i) {
+        if (kinds & (1U << i)) {
+            names.emplace_back(kindTable[i].name);
+        }
+    }
+    return names;
+}
+
+bool secretField(uint32_t kinds) {
+    return (kinds & 0x003U) != 0;
+}
+
+bool x11Display(const std::string &display) {
+    return display.empty() || display.compare(0, 4, "x11:") == 0;
+}
+
+bool waylandDisplay(const std::string &display) {
+    return display.compare(0, 8, "wayland:") == 0;
+}
+
+bool undoField(const std::string &program, const std::string &display) {
+    DisplayKind kind;
+    if (x11Display(display)) {
+        kind = DisplayKind::X11;
+    } else if (waylandDisplay(display)) {
+        kind = DisplayKind::Wayland;
+    } else {
+        return false;
+    }
+    for (const auto &app : undoApps) {
+        if (app.display == kind && program == app.program) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vestrel

@@ -1,0 +1,34 @@
+#ifndef VESTREL_CORE_KINDS_H
+#define VESTREL_CORE_KINDS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vestrel {
+
+// The framework's capability flag asking for the input method to be off; no
+// kind, but tracked next to the kinds.
+constexpr uint64_t disableFlag = 1ULL << 40;
+
+// Field kinds from the framework's 64-bit capability flags (bits 0 to 8).
+uint32_t kindsOf(uint64_t flags);
+
+// Names of the kinds set, in bit order.
+std::vector<std::string> kindNames(uint32_t kinds);
+
+// A password or sensitive field.
+bool secretField(uint32_t kinds);
+
+// An empty display or one beginning with "x11:".
+bool x11Display(const std::string &display);
+
+// A display beginning with "wayland:".
+bool waylandDisplay(const std::string &display);
+
+// Whether insertions into this program on this display keep an undo ticket.
+bool undoField(const std::string &program, const std::string &display);
+
+} // namespace vestrel
+
+#endif // VESTREL_CORE_KINDS_H

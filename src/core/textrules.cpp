@@ -1,0 +1,180 @@
+#include "textrules.h"
+#include "utf8.h"
+
+namespace vestrel {
+
+namespace {
+
+bool in(char32_t c, char32_t lo, char32_t hi) {
+    return c >= lo && c <= hi;
+}
+
+bool isLineBreak(char32_t c) {
+    return c == 0x000A || c == 0x000D || c == 0x2028 || c == 0x2029;
+}
+
+bool isBlank(char32_t c) {
+    return c == 0x0009 || c == 0x000B || c == 0x000C || in(c, 0x001C, 0x0020) ||
+           c == 0x00A0 || c == 0x1680 || in(c, 0x2000, 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+bool isCloser(char32_t c) {
+    return c == 0x0022 || c == 0x0027 || c == 0x0029 || c == 0x005D ||
+           c == 0x00BB || c == 0x2019 || c == 0x201D;
+}
+
+bool isSentenceEnd(char32_t c) {
+    return c == 0x0021 || c == 0x002E || c == 0x003F || c == 0x2026;
+}
+
+bool isRegionalIndicator(char32_t c) {
+    return in(c, 0x1F1E6, 0x1F1FF);
+}
+
+// Tells the length of the run of regional indicators that ends at an index.
+// Queries must come with non-decreasing indices, so a whole chunk plan
+// reads every code point once.
+class IndicatorRuns {
+public:
+    explicit IndicatorRuns(const std::u32string &text) : text_(text) {}
+
+    uint64_t runEndingAt(uint64_t index) {
+        for (; scanned_ <= index; ++scanned_) {
+            if (!isRegionalIndicator(text_[scanned_])) {
+                start_ = scanned_ + 1;
+            }
+        }
+        return index + 1 - start_;
+    }
+
+private:
+    const std::u32string &text_;
+    uint64_t scanned_ = 0;
+    uint64_t start_ = 0;
+};
+
+bool mayCut(const std::u32string &text, uint64_t e, IndicatorRuns &runs) {
+    const char32_t before = text[e - 1];
+    const char32_t after = text[e];
+    if (clingsToPrevious(after) || before == 0x200D) {
+        return false;
+    }
+    if (before == 0x000D && after == 0x000A) {
+        return false;
+    }
+    // Inside a flag: the indicators before the cut pair up to an odd one.
+    return !(isRegionalIndicator(before) && isRegionalIndicator(after) &&
+             runs.runEndingAt(e - 1) % 2 == 1);
+}
+
+} // namespace
+
+bool wordStart(char32_t c) {
+    return in(c, 0x0030, 0x0039) || in(c, 0x0041, 0x005A) ||
+           in(c, 0x0061, 0x007A) || c == 0x00AA || c == 0x00B5 || c == 0x00BA ||
+           (in(c, 0x00C0, 0x02AF) && c != 0x00D7 && c != 0x00F7) ||
+           c == 0x0386 || in(c, 0x0388, 0x0481) || in(c, 0x048A, 0x052F) ||
+           in(c, 0x1E00, 0x1EFF) || in(c, 0x3041, 0x3096) ||
+           in(c, 0x30A1, 0x30FA) || in(c, 0x3400, 0x4DBF) ||
+           in(c, 0x4E00, 0x9FFF) || in(c, 0xF900, 0xFAFF) ||
+           in(c, 0xAC00, 0xD7A3) || in(c, 0xFF10, 0xFF19) ||
+           in(c, 0xFF21, 0xFF3A) || in(c, 0xFF41, 0xFF5A) || c == 0x0028 ||
+           c == 0x005B || c == 0x007B || c == 0x00AB || c == 0x201E;
+}
+
+bool clingsToPrevious(char32_t c) {
+    return in(c, 0x0300, 0x036F) || in(c, 0x1AB0, 0x1AFF) ||
+           in(c, 0x1DC0, 0x1DFF) || in(c, 0x20D0, 0x20FF) ||
+           in(c, 0xFE00, 0xFE0F) || in(c, 0xFE20, 0xFE2F) ||
+           in(c, 0xE0100, 0xE01EF) || in(c, 0x1F3FB, 0x1F3FF) ||
+           in(c, 0xE0020, 0xE007F) || c == 0x200D;
+}
+
+std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n) {
+    const uint64_t size = text.size();
+    if (n == 0 || n >= size) {
+        return {size};
+    }
+    std::vector<uint64_t> ends;
+    ends.reserve(size / n + 1);
+    IndicatorRuns runs(text);
+    uint64_t e = n;
+    for (;;) {
+        while (e < size && !mayCut(text, e, runs)) {
+            ++e;
+        }
+        ends.push_back(e);
+        if (e == size) {
+            return ends;
+        }
+        e += n;
+        if (e >= size) {
+            ends.push_back(size);
+            return ends;
+        }
+    }
+}
+
+uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    if (from >= text.size()) {
+        return hash;
+    }
+    const uint64_t end =
+        count < text.size() - from ? from + count : text.size();
+    for (uint64_t i = from; i < end; ++i) {
+        uint32_t c = text[i];
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= c & 0xFFU;
+            hash *= 0x100000001b3ULL;
+            c >>= 8;
+        }
+    }
+    return hash;
+}
+
+std::pair<std::string, std::string> aroundOf(bool valid,
+                                             const std::string &text,
+                                             uint32_t cursor, uint32_t anchor) {
+    if (!valid) {
+        return {"unknown", "unknown"};
+    }
+    const auto points = decodeUtf8(text);
+    const uint64_t size = points.size();
+    if (cursor > size || anchor > size) {
+        return {"unknown", "unknown"};
+    }
+    const uint64_t lo = cursor < anchor ? cursor : anchor;
+    const uint64_t hi = cursor < anchor ? anchor : cursor;
+
+    uint64_t lineStart = lo;
+    while (lineStart > 0 && !isLineBreak(points[lineStart - 1])) {
+        --lineStart;
+    }
+    uint64_t p = lo;
+    while (p > lineStart &&
+           (isBlank(points[p - 1]) || isCloser(points[p - 1]))) {
+        --p;
+    }
+    std::string before;
+    if (p == lineStart) {
+        before = "none";
+    } else {
+        before = isSentenceEnd(points[p - 1]) ? "sentence" : "open";
+    }
+
+    uint64_t q = hi;
+    while (q < size && !isLineBreak(points[q]) && isBlank(points[q])) {
+        ++q;
+    }
+    std::string after;
+    if (q == size || isLineBreak(points[q])) {
+        after = "none";
+    } else {
+        after = q == hi && wordStart(points[q]) ? "word" : "text";
+    }
+    return {before, after};
+}
+
+} // namespace vestrel

@@ -1,0 +1,33 @@
+#ifndef VESTREL_CORE_TEXTRULES_H
+#define VESTREL_CORE_TEXTRULES_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vestrel {
+
+// A code point that may begin a word (letters, digits, CJK, openers).
+bool wordStart(char32_t c);
+
+// A code point that belongs with the one before it (combining marks,
+// variation selectors, skin tones, tags, ZWJ).
+bool clingsToPrevious(char32_t c);
+
+// Ends of chunks of at least n code points, strictly increasing, the last
+// always text.size(); no chunk ends inside a joined sequence.
+std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n);
+
+// 64-bit FNV-1a of the code points at [from, from + count), each fed as four
+// little-endian bytes.
+uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count);
+
+// Class of the text before ("unknown", "none", "open", "sentence") and after
+// ("unknown", "none", "text", "word") the cursor or selection, on its line.
+std::pair<std::string, std::string>
+aroundOf(bool valid, const std::string &text, uint32_t cursor, uint32_t anchor);
+
+} // namespace vestrel
+
+#endif // VESTREL_CORE_TEXTRULES_H
