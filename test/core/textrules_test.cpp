@@ -68,6 +68,8 @@ struct ChunkCase {
     std::u32string text;
     uint64_t n;
     Ends ends;
+
+    friend void PrintTo(const ChunkCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ChunkEndsTest : public testing::TestWithParam<ChunkCase> {};
@@ -138,6 +140,10 @@ struct AroundCase {
     uint32_t anchor;
     const char *before;
     const char *after;
+
+    friend void PrintTo(const AroundCase &c, std::ostream *os) {
+        *os << c.name;
+    }
 };
 
 class AroundOfTest : public testing::TestWithParam<AroundCase> {};

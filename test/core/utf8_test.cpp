@@ -9,6 +9,10 @@ struct DecodeCase {
     const char *name;
     std::string bytes;
     std::u32string points;
+
+    friend void PrintTo(const DecodeCase &c, std::ostream *os) {
+        *os << c.name;
+    }
 };
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
@@ -62,6 +66,10 @@ struct EncodeCase {
     uint64_t from;
     uint64_t count;
     std::string bytes;
+
+    friend void PrintTo(const EncodeCase &c, std::ostream *os) {
+        *os << c.name;
+    }
 };
 
 class EncodeTest : public testing::TestWithParam<EncodeCase> {};

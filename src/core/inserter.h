@@ -1,0 +1,126 @@
+#ifndef VESTREL_CORE_INSERTER_H
+#define VESTREL_CORE_INSERTER_H
+
+#include "focustracker.h"
+#include "port.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vestrel {
+
+// What is kept of the last one-piece insertion, so that it can be checked
+// and taken back. Two marks and a length stand in for the text itself.
+struct UndoTicket {
+    bool active = false;
+    bool live = false;
+    bool confirmed = false;
+    int32_t insertion = 0;
+    int32_t number = 0;
+    std::string fieldId;
+    uint64_t start = 0;
+    uint64_t markBefore = 0;
+    uint64_t markText = 0;
+    uint64_t length = 0;
+    int64_t madeAt = 0;
+    int32_t updates = 0;
+    int32_t firstMisplaced = 0;
+    int32_t reason = 0;
+    int64_t keyAt = 0;
+};
+
+struct CommitResult {
+    bool invalid = false;
+    std::string message;
+    int32_t code = 0;
+    int32_t job = 0;
+    int32_t delivered = 0;
+};
+
+struct UndoResult {
+    bool invalid = false;
+    std::string message;
+    int32_t code = 0;
+};
+
+// Commit outcome and paced-job status codes.
+enum CommitCode : int32_t {
+    commitDone = 0,
+    commitPaced = 1,
+    commitStaleFocus = 2,
+    commitNoFocus = 3,
+    commitBusy = 4,
+    commitStopped = 5,
+};
+
+// Undo ticket placement codes, which are also its expiry reasons 1 to 5,
+// and the other expiry reasons.
+enum TicketReason : int32_t {
+    placeOk = 0,
+    placeNoText = 1,
+    placeSelection = 2,
+    placeCursorMoved = 3,
+    placeBeforeChanged = 4,
+    placeTextChanged = 5,
+    expiredByKey = 6,
+    expiredByFocus = 7,
+    expiredByAge = 8,
+    expiredByReset = 9,
+};
+
+// Where the ticket's text stands in a field's surrounding text.
+int32_t placeOf(const UndoTicket &ticket, const Surround &surround);
+
+// Puts texts into the focused field at once or paced in chunks, and keeps
+// the undo ticket of the last one-piece insertion.
+class Inserter {
+public:
+    Inserter(FocusTracker &tracker, Port &port)
+        : tracker(tracker), port(port) {}
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
+
+    static std::string validate(const std::string &text, int32_t chunk,
+                                int32_t pause);
+    CommitResult commit(int32_t number, const std::string &text, int32_t chunk,
+                        int32_t pause);
+
+    void onTimer();
+    void finish(int32_t status);
+    void stop();
+
+    void surroundUpdated(const std::string &fieldId, const Surround &surround);
+    void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier,
+                  bool expire);
+    void focusLost(const std::string &fieldId);
+    void resetEvent(const std::string &fieldId, bool expire);
+    void killTicket(int32_t firstMisplaced, int32_t reason);
+    int32_t ticketCode(int32_t number);
+    int32_t undoCheck(int32_t number);
+    UndoResult undo(int32_t number, const std::string &inserted,
+                    const std::string &replacement);
+
+    FocusTracker &tracker;
+    Port &port;
+    int32_t lastJob = 0;
+    bool running = false;
+    int32_t job = 0;
+    int32_t jobNumber = 0;
+    std::u32string text;
+    std::vector<uint64_t> ends;
+    uint64_t next = 0;
+    int32_t pauseMs = 0;
+    int64_t due = 0;
+    CommitReport report;
+    UndoTicket ticket;
+    int32_t lastInsertion = 0;
+
+private:
+    void makeTicket(int32_t number, const std::u32string &decoded);
+    bool ticketField(const std::string &fieldId) const;
+};
+
+} // namespace vestrel
+
+#endif // VESTREL_CORE_INSERTER_H

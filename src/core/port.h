@@ -1,0 +1,71 @@
+#ifndef VESTREL_CORE_PORT_H
+#define VESTREL_CORE_PORT_H
+
+#include <cstdint>
+#include <string>
+
+namespace vestrel {
+
+// A snapshot of a field's surrounding text; all zero when there is none.
+struct Surround {
+    bool valid = false;
+    std::string text;
+    uint32_t cursor = 0;
+    uint32_t anchor = 0;
+};
+
+// What the inserter tells of its undo ticket. kind 0: the result of an Undo;
+// 1: the ticket expired; 2: latency from a key press to the next
+// surrounding-text update. Fields a kind does not use stay zero.
+struct TicketReport {
+    int32_t kind = 0;
+    int32_t number = 0;
+    int32_t code = 0;
+    int32_t insertion = 0;
+    int32_t updates = 0;
+    int32_t firstMisplaced = 0;
+    int32_t reason = 0;
+    int64_t latencyUs = 0;
+};
+
+// The summary of one Commit request.
+struct CommitReport {
+    int32_t number = 0;
+    int32_t job = 0;
+    int32_t code = 0;
+    bool secret = false;
+    bool invalidArgs = false;
+    int32_t delivered = 0;
+    int32_t total = 0;
+    int32_t chunksDone = 0;
+    int32_t chunksTotal = 0;
+    int64_t maxLateUs = 0;
+};
+
+// The inserter's only way to the host. Field operations name a field by its
+// fieldId; the host silently refuses any field but the last focused one.
+class Port {
+public:
+    virtual ~Port() = default;
+    // Microseconds of the monotonic clock.
+    virtual uint64_t now() = 0;
+    virtual bool hasFocus(const std::string &fieldId) = 0;
+    virtual void commitText(const std::string &fieldId,
+                            const std::string &text) = 0;
+    virtual Surround surround(const std::string &fieldId) = 0;
+    virtual bool undoSupported(const std::string &fieldId) = 0;
+    // Deletes the n code points just before the cursor.
+    virtual void deleteBefore(const std::string &fieldId, uint32_t n) = 0;
+    virtual void reportTicket(const TicketReport &report) = 0;
+    // One call of Inserter::onTimer at the absolute deadline; a new call
+    // replaces the pending one.
+    virtual void armTimer(uint64_t deadline) = 0;
+    virtual void disarmTimer() = 0;
+    virtual void emitCommitted(int32_t job, int32_t code, int32_t delivered,
+                               int32_t total) = 0;
+    virtual void reportCommit(const CommitReport &report) = 0;
+};
+
+} // namespace vestrel
+
+#endif // VESTREL_CORE_PORT_H

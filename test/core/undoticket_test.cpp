@@ -1,0 +1,400 @@
+#include "inserterfixture.h"
+#include "textrules.h"
+#include "utf8.h"
+
+namespace vestrel::testing {
+namespace {
+
+// A field of an undo application that holds "Hi " before the cursor.
+class UndoTicketTest : public InserterTest {
+protected:
+    UndoTicketTest() {
+        port.undoApp = true;
+        port.text = Surround{true, "Hi ", 3, 3};
+    }
+
+    // Inserts "wörld" in one piece and lets the application report it.
+    void insertAndConfirm() {
+        port.text = Surround{true, "Hi ", 3, 3};
+        insert();
+        updateField(Surround{true, "Hi wörld", 8, 8});
+        ASSERT_TRUE(inserter.ticket.confirmed);
+    }
+    void insert() {
+        ASSERT_EQ(inserter.commit(focus(), "wörld", 0, 0).code, 0);
+        ASSERT_TRUE(inserter.ticket.active);
+    }
+    // The application reports its text: the port sees it from now on too.
+    void updateField(const Surround &s) {
+        port.text = s;
+        inserter.surroundUpdated("f1", s);
+    }
+    const TicketReport &lastReport() const { return port.ticketReports.back(); }
+    void expectExpired(int32_t reason, int32_t firstMisplaced) {
+        EXPECT_TRUE(inserter.ticket.active);
+        EXPECT_FALSE(inserter.ticket.live);
+        EXPECT_EQ(inserter.ticket.reason, reason);
+        EXPECT_EQ(inserter.ticket.firstMisplaced, firstMisplaced);
+        ASSERT_EQ(port.ticketReports.size(), 1u);
+        const auto &r = lastReport();
+        EXPECT_EQ(r.kind, 1);
+        EXPECT_EQ(r.reason, reason);
+        EXPECT_EQ(r.firstMisplaced, firstMisplaced);
+        EXPECT_EQ(r.insertion, inserter.ticket.insertion);
+        EXPECT_EQ(r.number, inserter.ticket.number);
+        EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    }
+};
+
+TEST_F(UndoTicketTest, TicketIsMadeFromTheFieldBeforeTheInsertion) {
+    insert();
+    const auto &t = inserter.ticket;
+    EXPECT_TRUE(t.live);
+    EXPECT_FALSE(t.confirmed);
+    EXPECT_EQ(t.insertion, 1);
+    EXPECT_EQ(t.number, focus());
+    EXPECT_EQ(t.fieldId, "f1");
+    EXPECT_EQ(t.start, 3u);
+    EXPECT_EQ(t.length, 5u);
+    EXPECT_EQ(t.markBefore, markOf(U"Hi ", 0, 3));
+    EXPECT_EQ(t.markText, markOf(decodeUtf8("wörld"), 0, 5));
+    EXPECT_EQ(t.madeAt, static_cast<int64_t>(port.timer.clock));
+}
+
+TEST_F(UndoTicketTest, StartOfTheTicket) {
+    const struct {
+        const char *name;
+        Surround before;
+        uint64_t start;
+    } cases[] = {
+        {"selectionStart", {true, "0123456789ab", 4, 9}, 4},
+        {"anchorFirst", {true, "0123456789ab", 9, 4}, 4},
+        {"notValid", {false, "", 0, 0}, 0},
+        {"cursorBeyondText", {true, "abc", 7, 7}, 0},
+        {"codePointsNotBytes", {true, "дом", 3, 3}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.text = c.before;
+        insert();
+        EXPECT_EQ(inserter.ticket.start, c.start);
+        if (c.start == 0) {
+            EXPECT_EQ(inserter.ticket.markBefore, markOf(U"", 0, 0));
+        }
+    }
+}
+
+TEST_F(UndoTicketTest, NoTicketWhereItCannotBeKept) {
+    const struct {
+        const char *name;
+        bool undoApp;
+        uint32_t kinds;
+        int32_t chunk;
+    } cases[] = {
+        {"notAnUndoApplication", false, 0, 0},
+        {"secretField", true, 0x001, 0},
+        {"pacedJob", true, 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.undoApp = c.undoApp;
+        tracker.focusIn("f1", c.kinds, false);
+        inserter.commit(focus(), "wörld", c.chunk, 10);
+        inserter.stop();
+        EXPECT_FALSE(inserter.ticket.active);
+        EXPECT_EQ(inserter.undoCheck(focus()), 2);
+    }
+}
+
+TEST_F(UndoTicketTest, AcceptedCommitDropsTheTicketRefusedOneKeepsIt) {
+    insertAndConfirm();
+    inserter.commit(focus() + 1, "x", 0, 0);
+    EXPECT_TRUE(inserter.ticket.confirmed);
+    port.undoApp = false;
+    inserter.commit(focus(), "x", 0, 0);
+    EXPECT_FALSE(inserter.ticket.active);
+    EXPECT_TRUE(port.ticketReports.empty());
+}
+
+TEST_F(UndoTicketTest, WaitingThenConfirmed) {
+    insert();
+    EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    updateField(Surround{true, "Hi wörld", 8, 8});
+    EXPECT_EQ(inserter.ticket.updates, 1);
+    EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    // Confirmed tickets are checked on every update too.
+    updateField(Surround{true, "Hi wörld", 8, 8});
+    EXPECT_EQ(inserter.ticket.updates, 2);
+    EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    EXPECT_TRUE(port.ticketReports.empty());
+}
+
+TEST_F(UndoTicketTest, PlacementOfTheText) {
+    UndoTicket t;
+    t.start = 3;
+    t.length = 5;
+    t.markBefore = markOf(U"Hi ", 0, 3);
+    t.markText = markOf(decodeUtf8("wörld"), 0, 5);
+    const struct {
+        Surround s;
+        int32_t code;
+    } cases[] = {
+        {{true, "Hi wörld", 8, 8}, 0},  {{true, "Hi wörld and more", 8, 8}, 0},
+        {{false, "Hi wörld", 8, 8}, 1}, {{true, "Hi wörld", 9, 9}, 1},
+        {{true, "Hi wörld", 9, 8}, 2},  {{true, "Hi wörld", 7, 7}, 3},
+        {{true, "Ho wörld", 8, 8}, 4},  {{true, "Hi wörlt", 8, 8}, 5},
+        {{true, "Hi world", 8, 8}, 5},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(placeOf(t, c.s), c.code) << c.s.text << " " << c.s.cursor;
+    }
+    // With no text seen before the insertion the field must begin with it.
+    t.start = 0;
+    t.markBefore = markOf(U"", 0, 0);
+    EXPECT_EQ(placeOf(t, {true, "wörld", 5, 5}), 0);
+    EXPECT_EQ(placeOf(t, {true, "Hi wörld", 8, 8}), 3);
+}
+
+TEST_F(UndoTicketTest, UpdatesThatExpireTheTicket) {
+    const struct {
+        Surround s;
+        int32_t reason;
+    } cases[] = {
+        {{false, "", 0, 0}, 1},        {{true, "Hi wörld", 3, 8}, 2},
+        {{true, "Hi wörld", 7, 7}, 3}, {{true, "Ho wörld", 8, 8}, 4},
+        {{true, "Hi wörlt", 8, 8}, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        port.ticketReports.clear();
+        port.text = Surround{true, "Hi ", 3, 3};
+        insert();
+        updateField(c.s);
+        expectExpired(c.reason, 1);
+    }
+}
+
+TEST_F(UndoTicketTest, ConfirmedTicketExpiresAtTheUpdateThatMovesTheCursor) {
+    insertAndConfirm();
+    updateField(Surround{true, "Hi wörld", 7, 7});
+    expectExpired(3, 2);
+    // An expired ticket counts and reports no more.
+    updateField(Surround{true, "Hi wörld", 8, 8});
+    EXPECT_EQ(inserter.ticket.updates, 2);
+    EXPECT_EQ(port.ticketReports.size(), 1u);
+}
+
+TEST_F(UndoTicketTest, EventsThatExpireTheTicket) {
+    const struct {
+        const char *name;
+        std::function<void(Inserter &)> event;
+        int32_t reason;
+    } cases[] = {
+        {"keyPress", [](Inserter &i) { i.keyEvent("f1", false, false, true); },
+         6},
+        {"focusLost", [](Inserter &i) { i.focusLost("f1"); }, 7},
+        {"reset", [](Inserter &i) { i.resetEvent("f1", true); }, 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ticketReports.clear();
+        insertAndConfirm();
+        c.event(inserter);
+        expectExpired(c.reason, 0);
+        c.event(inserter); // a ticket expires once
+        EXPECT_EQ(port.ticketReports.size(), 1u);
+    }
+}
+
+TEST_F(UndoTicketTest, EventsThatLeaveTheTicketAlone) {
+    insertAndConfirm();
+    inserter.keyEvent("f1", true, false, true);   // release
+    inserter.keyEvent("f1", false, true, true);   // modifier
+    inserter.keyEvent("f2", false, false, true);  // another field
+    inserter.keyEvent("f1", false, false, false); // timed, not expiring
+    inserter.resetEvent("f1", false);
+    inserter.resetEvent("f2", true);
+    inserter.focusLost("f2");
+    inserter.surroundUpdated("f2", Surround{true, "x", 0, 1});
+    EXPECT_TRUE(inserter.ticket.live);
+    EXPECT_EQ(inserter.ticket.updates, 1);
+    EXPECT_TRUE(port.ticketReports.empty());
+}
+
+TEST_F(UndoTicketTest, KeyToUpdateLatency) {
+    insertAndConfirm();
+    port.timer.advance(100);
+    inserter.keyEvent("f1", true, false, true);
+    inserter.keyEvent("f1", false, true, true);
+    EXPECT_EQ(inserter.ticket.keyAt, 0);
+    inserter.keyEvent("f1", false, false, false);
+    port.timer.advance(500);
+    inserter.keyEvent("f1", false, false, false); // only the first is timed
+    port.timer.advance(1330);
+    updateField(Surround{true, "Hi wörld", 8, 8});
+    ASSERT_EQ(port.ticketReports.size(), 1u);
+    const auto &r = lastReport();
+    EXPECT_EQ(r.kind, 2);
+    EXPECT_EQ(r.latencyUs, 1830);
+    EXPECT_EQ(r.insertion, inserter.ticket.insertion);
+    EXPECT_EQ(r.number, inserter.ticket.number);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(inserter.ticket.keyAt, 0);
+
+    // Timed for an expired ticket too: expiry first, latency on the update.
+    port.timer.advance(10);
+    inserter.keyEvent("f1", false, false, true);
+    port.timer.advance(250);
+    updateField(Surround{true, "Hi wörldx", 9, 9});
+    ASSERT_EQ(port.ticketReports.size(), 3u);
+    EXPECT_EQ(port.ticketReports[1].kind, 1);
+    EXPECT_EQ(port.ticketReports[1].reason, 6);
+    EXPECT_EQ(port.ticketReports[2].kind, 2);
+    EXPECT_EQ(port.ticketReports[2].latencyUs, 250);
+}
+
+TEST_F(UndoTicketTest, AgeLimit) {
+    insertAndConfirm();
+    port.timer.advance(60000000);
+    EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    port.timer.advance(1);
+    EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    EXPECT_EQ(inserter.ticket.reason, 8);
+    ASSERT_EQ(port.ticketReports.size(), 1u);
+    EXPECT_EQ(lastReport().reason, 8);
+}
+
+TEST_F(UndoTicketTest, AgeIsNotAppliedBeforeTheFocusChecks) {
+    insertAndConfirm();
+    port.timer.advance(60000001);
+    EXPECT_EQ(inserter.undoCheck(focus() + 1), 2);
+    port.focus = false;
+    EXPECT_EQ(inserter.undoCheck(focus()), 3);
+    EXPECT_TRUE(inserter.ticket.live);
+}
+
+TEST_F(UndoTicketTest, CheckCodes) {
+    insertAndConfirm();
+    EXPECT_EQ(inserter.undoCheck(focus() + 1), 2);
+    tracker.kindsChanged("f1", 0, true);
+    EXPECT_EQ(inserter.undoCheck(focus()), 3);
+    tracker.kindsChanged("f1", 0, false);
+    // Re-enabling moved the number on: the ticket's number is stale now.
+    EXPECT_EQ(inserter.undoCheck(inserter.ticket.number), 2);
+}
+
+TEST_F(UndoTicketTest, FocusAwayAndBackMakesTheNumberStale) {
+    insertAndConfirm();
+    const int32_t number = focus();
+    tracker.focusIn("f2", 0, false);
+    tracker.focusIn("f1", 0, false);
+    EXPECT_EQ(inserter.undoCheck(number), 2);
+    EXPECT_EQ(inserter.undoCheck(focus()), 2);
+}
+
+TEST_F(UndoTicketTest, AnotherFieldWithTheSameNumberIsRefused) {
+    insertAndConfirm();
+    tracker.fieldId = "f2";
+    EXPECT_EQ(inserter.undoCheck(focus()), 2);
+}
+
+TEST_F(UndoTicketTest, HostSaysNoFocus) {
+    insertAndConfirm();
+    port.focus = false;
+    EXPECT_EQ(inserter.undoCheck(focus()), 3);
+}
+
+TEST_F(UndoTicketTest, OutOfPlaceCheckDoesNotExpire) {
+    insertAndConfirm();
+    port.text = Surround{true, "Hi wörld", 2, 2}; // no update reported yet
+    EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    EXPECT_TRUE(inserter.ticket.live);
+    port.text = Surround{true, "Hi wörld", 8, 8};
+    EXPECT_EQ(inserter.undoCheck(focus()), 0);
+}
+
+TEST_F(UndoTicketTest, FieldWithoutSurroundingTextNeverConfirms) {
+    port.text = Surround();
+    insert();
+    EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    updateField(Surround());
+    expectExpired(1, 1);
+}
+
+TEST_F(UndoTicketTest, RunningJobAnswersBusy) {
+    insertAndConfirm();
+    port.undoApp = false;
+    ASSERT_EQ(inserter.commit(focus(), "abcdef", 2, 10).code, 1);
+    EXPECT_EQ(inserter.undoCheck(focus()), 4);
+    EXPECT_EQ(inserter.undo(focus(), "wörld", "world").code, 4);
+}
+
+TEST_F(UndoTicketTest, UndoReplacesTheInsertion) {
+    insertAndConfirm();
+    takeCalls();
+    const std::string replacement = "world \xF0\x9F\x8C\x8D";
+    const auto result = inserter.undo(focus(), "wörld", replacement);
+    EXPECT_FALSE(result.invalid);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(takeCalls(), (Calls{"delete f1 5", "commit f1 " + replacement,
+                                  "reportTicket"}));
+    const auto &r = lastReport();
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.number, focus());
+    EXPECT_EQ(r.insertion, 1);
+    EXPECT_EQ(r.updates, 1);
+    EXPECT_FALSE(inserter.ticket.active);
+
+    // The replacement itself cannot be undone.
+    updateField(Surround{true, "Hi " + replacement, 10, 10});
+    EXPECT_EQ(inserter.undo(focus(), replacement, "x").code, 2);
+    EXPECT_EQ(takeCalls(), (Calls{"reportTicket"}));
+}
+
+TEST_F(UndoTicketTest, UndoRefusals) {
+    const struct {
+        const char *name;
+        std::string inserted;
+        std::string replacement;
+        bool invalid;
+        std::string message;
+        int32_t code;
+    } cases[] = {
+        {"emptyReplacement", "wörld", "", true, "пустой текст", -1},
+        {"emptyInserted", "", "x", true, "пустой текст", -1},
+        {"emptyWinsOverLarge", std::string(1048577, 'a'), "", true,
+         "пустой текст", -1},
+        {"largeReplacement", "wörld", std::string(1048577, 'a'), true,
+         "текст больше 1 МиБ", -1},
+        {"otherTextSameLength", "world", "x", false, "", 2},
+        {"otherLength", "wörl", "x", false, "", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        insertAndConfirm();
+        takeCalls();
+        const auto result = inserter.undo(focus(), c.inserted, c.replacement);
+        EXPECT_EQ(result.invalid, c.invalid);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.code, c.invalid ? 0 : c.code);
+        EXPECT_EQ(takeCalls(), (Calls{"reportTicket"}));
+        EXPECT_EQ(lastReport().kind, 0);
+        EXPECT_EQ(lastReport().code, c.code);
+        EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    }
+    // Exactly 1 MiB is accepted.
+    EXPECT_EQ(inserter.undo(focus(), "wörld", std::string(1048576, 'a')).code,
+              0);
+}
+
+TEST_F(UndoTicketTest, UndoOfAWaitingTicketIsRefused) {
+    insert();
+    takeCalls();
+    EXPECT_EQ(inserter.undo(focus(), "wörld", "world").code, 6);
+    EXPECT_EQ(takeCalls(), (Calls{"reportTicket"}));
+    EXPECT_TRUE(inserter.ticket.live);
+}
+
+} // namespace
+} // namespace vestrel::testing
