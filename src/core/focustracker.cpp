@@ -6,6 +6,10 @@ int32_t nextId(int32_t n) {
     return n >= 1 && n <= 2147483646 ? n + 1 : 1;
 }
 
+int32_t firstNumber(uint32_t random) {
+    return static_cast<int32_t>(random % 2147483647U) + 1;
+}
+
 FocusTracker::FocusTracker(int32_t seed) : number(seed > 0 ? seed : 1) {}
 
 void FocusTracker::bump() {

@@ -11,6 +11,9 @@ namespace vestrel {
 // range also gives 1.
 int32_t nextId(int32_t n);
 
+// The first focus number from a raw 32-bit random value, in 1..2147483647.
+int32_t firstNumber(uint32_t random);
+
 // Numbers focus situations: the number moves on whenever the field a request
 // would reach is no longer the one the number stood for.
 class FocusTracker {

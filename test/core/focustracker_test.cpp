@@ -18,6 +18,15 @@ TEST(NextId, WrapsAndRepairs) {
     EXPECT_EQ(nextId(INT32_MIN), 1);
 }
 
+TEST(FirstNumber, StaysInRange) {
+    EXPECT_EQ(firstNumber(0), 1);
+    EXPECT_EQ(firstNumber(1), 2);
+    EXPECT_EQ(firstNumber(2147483646), 2147483647);
+    EXPECT_EQ(firstNumber(2147483647), 1);
+    EXPECT_EQ(firstNumber(4294967294), 1);
+    EXPECT_EQ(firstNumber(4294967295), 2);
+}
+
 // A tracker that records what its callback is told.
 class FocusTrackerTest : public testing::Test {
 protected:

@@ -193,8 +193,9 @@ TEST_F(InserterTest, OnePieceCommitPassesMalformedBytesThrough) {
 }
 
 TEST_F(InserterTest, PacedChunksGiveBackValidTextByteForByte) {
-    const std::string text = "Привет, 世界! 👩🏽‍💻 e\xCC\x81 🇩🇪🇫🇷 "
-                             "done\r\n";
+    const std::string text =
+        "Привет, 世界! 👩🏽‍💻 e\xCC\x81 🇩🇪🇫🇷 "
+        "done\r\n";
     const auto result = inserter.commit(focus(), text, 3, 10);
     ASSERT_EQ(result.code, 1);
     while (port.timer.fire()) {

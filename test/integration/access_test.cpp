@@ -1,0 +1,117 @@
+#include "addonfixture.h"
+
+#include <fcitx/inputpanel.h>
+
+namespace vestrel::testing {
+namespace {
+
+struct MethodCall {
+    const char *method;
+    Args args;
+};
+
+std::vector<MethodCall> everyMethod(int32_t number) {
+    return {
+        {"Context", Args()},
+        {"Around", Args()},
+        {"Commit", Args().i(number).s("stranger's text").i(0).i(0)},
+        {"UndoCheck", Args().i(number)},
+        {"Undo", Args().i(number).s("a").s("b")},
+        {"Cue", Args().s("stranger").s("").s("")},
+        {"CueOff", Args()},
+    };
+}
+
+TEST_F(AddonTest, StrangerIsRefusedEverywhereAndChangesNothing) {
+    auto *field = newTestField();
+    focusIn(field);
+    const int32_t number = focusNumber();
+    ASSERT_EQ(ownerCall("Cue", Args().s("owner's cue").s("").s("")).i(0), 0);
+
+    for (auto &call : everyMethod(number)) {
+        SCOPED_TRACE(call.method);
+        const auto reply = this->call(*stranger, call.method, call.args);
+        EXPECT_FALSE(reply.ok());
+        EXPECT_EQ(reply.errorName(), accessDenied);
+        EXPECT_EQ(reply.errorMessage(), deniedMessage);
+    }
+    EXPECT_TRUE(commitsTo(field).empty());
+    // The owner's cue is still shown: not dropped by the stranger's Commit,
+    // Undo or CueOff, nor replaced by its Cue.
+    EXPECT_EQ(host->onLoop(
+                  [field] { return field->inputPanel().auxUp().toString(); }),
+              "owner's cue");
+    EXPECT_EQ(focusNumber(), number);
+}
+
+TEST_F(AddonTest, OwnerIsLetThroughAndAfterReleasingTheNameRefused) {
+    EXPECT_TRUE(ownerCall("Context").ok());
+    owner->releaseName(companionName);
+    // The owner watch has emptied the owner and the query finds none.
+    const auto reply = ownerCall("Context");
+    EXPECT_EQ(reply.errorName(), accessDenied);
+    // A new owner is recognised at once.
+    ASSERT_TRUE(stranger->requestName(companionName));
+    EXPECT_TRUE(call(*stranger, "Context").ok());
+    EXPECT_EQ(ownerCall("CueOff").errorName(), accessDenied);
+}
+
+TEST_F(AddonTest, WrongArgumentsAreRefusedBeforeTheBody) {
+    auto *field = newTestField();
+    focusIn(field);
+    const int32_t number = focusNumber();
+    const MethodCall wrong[] = {
+        {"Commit", Args().s("1").s("text").i(0).i(0)},
+        {"Commit", Args().i(number).s("text")},
+        {"Commit", Args().i(number).s("text").i(0).i(0).i(0)},
+        {"Commit", Args()},
+        {"UndoCheck", Args().u(1)},
+        {"Undo", Args().i(number).s("a")},
+        {"Cue", Args().s("a").s("b")},
+        {"Cue", Args().s("a").s("b").s("c").s("d")},
+        {"Context", Args().i(1)},
+        {"CueOff", Args().s("")},
+    };
+    for (const auto &c : wrong) {
+        SCOPED_TRACE(c.method);
+        const auto reply = ownerCall(c.method, c.args);
+        EXPECT_FALSE(reply.ok());
+        EXPECT_EQ(reply.errorName(), invalidArgs);
+    }
+    EXPECT_TRUE(commitsTo(field).empty());
+    // The daemon is alive and the right call still works.
+    const auto reply =
+        ownerCall("Commit", Args().i(number).s("text").i(0).i(0));
+    ASSERT_TRUE(reply.ok()) << reply.errorMessage();
+    EXPECT_EQ(commitsTo(field), std::vector<std::string>{"text"});
+}
+
+// A bus whose daemon tells nobody about owner changes: the addon can only
+// learn the owner by asking when it is called.
+class OwnerQueryTest : public AddonTest {
+protected:
+    OwnerQueryTest()
+        : AddonTest("<deny receive_sender=\"org.freedesktop.DBus\" "
+                    "receive_interface=\"org.freedesktop.DBus\" "
+                    "receive_member=\"NameOwnerChanged\"/>") {}
+};
+
+TEST_F(OwnerQueryTest, OwnerLearntOnDemand) {
+    // The owner took the name before the addon loaded, and gives it up now:
+    // the addon is not told and still believes in the first owner.
+    BusPeer second(bus.address());
+    owner->releaseName(companionName);
+    ASSERT_TRUE(second.requestName(companionName));
+    EXPECT_EQ(call(second, "Context").errorName(), accessDenied);
+
+    // Freshly loaded while nobody owns the name, the addon knows nobody
+    // until it is called.
+    second.releaseName(companionName);
+    restartInstance();
+    ASSERT_TRUE(owner->requestName(companionName));
+    EXPECT_TRUE(ownerCall("Context").ok());
+    EXPECT_EQ(call(second, "Context").errorName(), accessDenied);
+}
+
+} // namespace
+} // namespace vestrel::testing

@@ -1,0 +1,88 @@
+// One test's world: a private bus, a real instance with the addon loaded
+// from the build tree, the companion application that owns vestrel.Vestrel
+// and a stranger that does not.
+#ifndef VESTREL_TEST_ADDONFIXTURE_H
+#define VESTREL_TEST_ADDONFIXTURE_H
+
+#include "buspeer.h"
+#include "editorfield.h"
+#include "instancehost.h"
+#include "logcapture.h"
+#include "privatebus.h"
+
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputpanel.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vestrel::testing {
+
+inline constexpr char companionName[] = "vestrel.Vestrel";
+inline constexpr char accessDenied[] =
+    "org.freedesktop.DBus.Error.AccessDenied";
+inline constexpr char invalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
+inline constexpr char deniedMessage[] =
+    "звать может только владелец vestrel.Vestrel";
+
+class AddonTest : public ::testing::Test {
+protected:
+    explicit AddonTest(const std::string &busPolicy = "");
+    ~AddonTest() override;
+
+    // A method call on the addon's object.
+    // Unloads the addon with its instance and loads it afresh.
+    void restartInstance();
+
+    Reply call(BusPeer &peer, const std::string &method, Args args = Args());
+    Reply ownerCall(const std::string &method, Args args = Args()) {
+        return call(*owner, method, std::move(args));
+    }
+    // The focus number the addon hands out now.
+    int32_t focusNumber();
+    // The next signal of that member sent to the owner, or a failed test.
+    Signal
+    nextSignal(const std::string &member,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Signals the owner has received so far and not yet looked at.
+    std::vector<Signal> pendingSignals(const std::string &member);
+
+    // A field of Fcitx5's own test frontend.
+    fcitx::InputContext *newTestField(const std::string &program = "app");
+    EditorField *newEditor(const std::string &program,
+                           const std::string &display);
+    void focusIn(fcitx::InputContext *ic);
+    void focusOut(fcitx::InputContext *ic);
+    void destroy(fcitx::InputContext *ic);
+    void setCapabilities(fcitx::InputContext *ic, fcitx::CapabilityFlags flags);
+    // What the framework committed to that field, in order.
+    std::vector<std::string> commitsTo(fcitx::InputContext *ic);
+    std::vector<std::string> logMessages() {
+        return LogCapture::global().messages("vestrel.cpp");
+    }
+    bool logged(const std::string &message) {
+        const auto log = logMessages();
+        return std::find(log.begin(), log.end(), message) != log.end();
+    }
+
+    PrivateBus bus;
+    std::unique_ptr<InstanceHost> host;
+    std::unique_ptr<BusPeer> owner;
+    std::unique_ptr<BusPeer> stranger;
+
+private:
+    void startInstance();
+    void stopInstance();
+
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>> commitWatch_;
+    std::vector<std::pair<fcitx::InputContext *, std::string>> commits_;
+};
+
+} // namespace vestrel::testing
+
+#endif // VESTREL_TEST_ADDONFIXTURE_H

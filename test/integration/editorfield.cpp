@@ -1,0 +1,68 @@
+#include "editorfield.h"
+#include "utf8.h"
+
+#include <algorithm>
+
+namespace vestrel::testing {
+
+EditorField::EditorField(fcitx::InputContextManager &manager,
+                         const std::string &program, const std::string &display)
+    : fcitx::InputContext(manager, program) {
+    if (!display.empty()) {
+        group_ = std::make_unique<fcitx::FocusGroup>(display, manager);
+        setFocusGroup(group_.get());
+    }
+    created();
+    setCapabilityFlags(fcitx::CapabilityFlag::SurroundingText);
+}
+
+EditorField::~EditorField() {
+    destroy();
+}
+
+unsigned EditorField::length(const std::string &text) {
+    return decodeUtf8(text).size();
+}
+
+void EditorField::setBuffer(const std::string &text, unsigned cursor,
+                            unsigned anchor) {
+    buffer_ = text;
+    cursor_ = cursor;
+    anchor_ = anchor;
+}
+
+void EditorField::report() {
+    surroundingText().setText(buffer_, cursor_, anchor_);
+    updateSurroundingText();
+}
+
+void EditorField::commitStringImpl(const std::string &text) {
+    commits.push_back(text);
+    auto points = decodeUtf8(buffer_);
+    const unsigned from = std::min(cursor_, anchor_);
+    const unsigned to = std::max(cursor_, anchor_);
+    const auto inserted = decodeUtf8(text);
+    points.replace(from, to - from, inserted);
+    buffer_ = encodeUtf8(points, 0, points.size());
+    cursor_ = anchor_ = from + inserted.size();
+}
+
+void EditorField::deleteSurroundingTextImpl(int offset, unsigned int size) {
+    deletions.emplace_back(offset, size);
+    auto points = decodeUtf8(buffer_);
+    const long start = static_cast<long>(cursor_) + offset;
+    if (start < 0 || static_cast<size_t>(start) + size > points.size()) {
+        return;
+    }
+    points.erase(start, size);
+    buffer_ = encodeUtf8(points, 0, points.size());
+    const unsigned end = start + size;
+    if (cursor_ >= end) {
+        cursor_ -= size;
+    } else if (cursor_ > start) {
+        cursor_ = start;
+    }
+    anchor_ = cursor_;
+}
+
+} // namespace vestrel::testing

@@ -1,0 +1,55 @@
+// A text field of a pretend editor, as a frontend would give it to the
+// framework: it keeps its own buffer, applies commits and deletions to it
+// like an application does, and reports its surrounding text when told.
+#ifndef VESTREL_TEST_EDITORFIELD_H
+#define VESTREL_TEST_EDITORFIELD_H
+
+#include <fcitx/focusgroup.h>
+#include <fcitx/inputcontext.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vestrel::testing {
+
+class EditorField : public fcitx::InputContext {
+public:
+    // `display` such as "x11::0" or "wayland:"; "" joins no focus group.
+    EditorField(fcitx::InputContextManager &manager, const std::string &program,
+                const std::string &display);
+    ~EditorField() override;
+
+    const char *frontend() const override { return "vestrel-editor"; }
+
+    // Replaces the buffer; the cursor and anchor count code points.
+    void setBuffer(const std::string &text, unsigned cursor, unsigned anchor);
+    void setBuffer(const std::string &text) {
+        setBuffer(text, length(text), length(text));
+    }
+    // Tells the framework the buffer, as an application does after a change.
+    void report();
+
+    const std::string &buffer() const { return buffer_; }
+    unsigned cursor() const { return cursor_; }
+    std::vector<std::string> commits;
+    std::vector<std::pair<int, unsigned>> deletions;
+
+protected:
+    void commitStringImpl(const std::string &text) override;
+    void deleteSurroundingTextImpl(int offset, unsigned int size) override;
+    void forwardKeyImpl(const fcitx::ForwardKeyEvent &) override {}
+    void updatePreeditImpl() override {}
+
+private:
+    static unsigned length(const std::string &text);
+
+    std::unique_ptr<fcitx::FocusGroup> group_;
+    std::string buffer_;
+    unsigned cursor_ = 0;
+    unsigned anchor_ = 0;
+};
+
+} // namespace vestrel::testing
+
+#endif // VESTREL_TEST_EDITORFIELD_H

@@ -1,0 +1,42 @@
+#include "addonfixture.h"
+
+namespace vestrel::testing {
+namespace {
+
+TEST_F(AddonTest, LoadAndUnloadLines) {
+    EXPECT_TRUE(logged("Vestrel: модуль загружен, fcitx5 " +
+                       std::string(fcitx::Instance::version()) +
+                       ", объект /vestrel/Input на шине"));
+    EXPECT_FALSE(logged("Vestrel: модуль выгружен"));
+    restartInstance();
+    EXPECT_TRUE(logged("Vestrel: модуль выгружен"));
+}
+
+TEST_F(AddonTest, LoopEndStopsAPacedJobAndTellsTheOwnerFirst) {
+    auto *field = newTestField();
+    focusIn(field);
+    const int32_t number = focusNumber();
+    const auto reply =
+        ownerCall("Commit", Args().i(number).s("abcdefghij").i(4).i(5000));
+    ASSERT_EQ(reply.i(0), 1);
+    ASSERT_EQ(ownerCall("Cue", Args().s("listening").s("").s("")).i(0), 0);
+
+    host->exitLoop();
+    // The loop has ended and the instance is still alive, the bus unserved:
+    // the final signal was flushed out before the end.
+    const auto signal = nextSignal("Committed");
+    EXPECT_EQ(signal.i(0), reply.i(1));
+    EXPECT_EQ(signal.i(1), 5);
+    EXPECT_EQ(signal.i(2), 4);
+    EXPECT_EQ(signal.i(3), 10);
+    EXPECT_TRUE(logged("Commit: номер " + std::to_string(number) +
+                       ", задание " + std::to_string(reply.i(1)) +
+                       ", код 5, отдано 4 из 10, кусков 1 из 3, наибольшее "
+                       "опоздание 0 мкс"));
+    EXPECT_TRUE(logged("строка у курсора: снята, причина 6"));
+    EXPECT_EQ(host->instance().inputContextManager().findByUUID(field->uuid()),
+              field);
+}
+
+} // namespace
+} // namespace vestrel::testing

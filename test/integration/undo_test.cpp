@@ -1,0 +1,121 @@
+#include "addonfixture.h"
+
+namespace vestrel::testing {
+namespace {
+
+// An editor of the undo application table on an X11 display.
+class UndoTest : public AddonTest {
+protected:
+    UndoTest() {
+        editor = newEditor("xed", "x11::0");
+        host->onLoop([this] { editor->setBuffer("Dear "); });
+        focusIn(editor);
+        // Applications tell their text on focus-in.
+        report();
+        number = focusNumber();
+    }
+    Reply undoCheck() { return ownerCall("UndoCheck", Args().i(number)); }
+    void report() {
+        host->onLoop([this] { editor->report(); });
+    }
+    std::string buffer() {
+        return host->onLoop([this] { return editor->buffer(); });
+    }
+
+    EditorField *editor = nullptr;
+    int32_t number = 0;
+};
+
+TEST_F(UndoTest, UndoReplacesTheLastInsertion) {
+    ASSERT_EQ(ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0)).i(0),
+              0);
+    EXPECT_EQ(buffer(), "Dear wörld");
+    // Not yet seen in place.
+    EXPECT_EQ(undoCheck().i(0), 6);
+    report();
+    EXPECT_EQ(undoCheck().i(0), 0);
+
+    const auto reply =
+        ownerCall("Undo", Args().i(number).s("wörld").s("world 🌍"));
+    ASSERT_TRUE(reply.ok()) << reply.errorMessage();
+    EXPECT_EQ(reply.i(0), 0);
+    EXPECT_EQ(buffer(), "Dear world 🌍");
+    EXPECT_EQ(host->onLoop([this] { return editor->deletions; }),
+              (std::vector<std::pair<int, unsigned>>{{-5, 5}}));
+    EXPECT_EQ(logMessages().back(), "Undo: номер " + std::to_string(number) +
+                                        ", код 0, вставка 1, обновлений 1");
+    // The replacement itself cannot be taken back.
+    report();
+    EXPECT_EQ(undoCheck().i(0), 2);
+}
+
+TEST_F(UndoTest, TypingExpiresTheTicket) {
+    ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
+    report();
+    ASSERT_EQ(undoCheck().i(0), 0);
+    host->onLoop([this] {
+        fcitx::KeyEvent key(editor, fcitx::Key("a"), false);
+        editor->keyEvent(key);
+    });
+    EXPECT_EQ(undoCheck().i(0), 6);
+    report();
+    const auto log = logMessages();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
+              "квитанция погасла: вставка 1, обновлений 1, первое не на "
+              "месте 0, причина 6");
+    EXPECT_EQ(log.back().rfind("клавиша → обновление: вставка 1, ", 0), 0u)
+        << log.back();
+    EXPECT_EQ(ownerCall("Undo", Args().i(number).s("wörld").s("x")).i(0), 6);
+    EXPECT_EQ(buffer(), "Dear wörld");
+}
+
+TEST_F(UndoTest, MovedCursorExpiresTheTicket) {
+    ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
+    host->onLoop([this] {
+        editor->setBuffer("Dear wörld", 4, 4);
+        editor->report();
+    });
+    EXPECT_EQ(undoCheck().i(0), 6);
+    EXPECT_EQ(logMessages().back(),
+              "квитанция погасла: вставка 1, обновлений 1, первое не на "
+              "месте 1, причина 3");
+}
+
+TEST_F(UndoTest, InvalidUndoIsAnErrorAndTouchesNothing) {
+    ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
+    report();
+    const auto reply = ownerCall("Undo", Args().i(number).s("wörld").s(""));
+    EXPECT_EQ(reply.errorName(), invalidArgs);
+    EXPECT_EQ(reply.errorMessage(), "пустой текст");
+    EXPECT_EQ(logMessages().back(), "Undo: номер " + std::to_string(number) +
+                                        ", код -1, вставка 1, обновлений 1");
+    EXPECT_EQ(buffer(), "Dear wörld");
+    EXPECT_EQ(undoCheck().i(0), 0);
+}
+
+TEST_F(UndoTest, OtherApplicationsKeepNoTicket) {
+    const struct {
+        const char *program;
+        const char *display;
+        int32_t code;
+    } cases[] = {
+        {"kate", "wayland:", 0},
+        {"kate", "x11::0", 2},
+        {"telegram", "x11::0", 2},
+        {"Telegram", "wayland:", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " on " + c.display);
+        auto *other = newEditor(c.program, c.display);
+        focusIn(other);
+        const int32_t n = focusNumber();
+        ownerCall("Commit", Args().i(n).s("text").i(0).i(0));
+        host->onLoop([other] { other->report(); });
+        EXPECT_EQ(ownerCall("UndoCheck", Args().i(n)).i(0), c.code);
+        focusOut(other);
+    }
+}
+
+} // namespace
+} // namespace vestrel::testing
