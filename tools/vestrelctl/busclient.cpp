@@ -1,0 +1,401 @@
+#include "busclient.h"
+
+#include "exitstatus.h"
+#include "interrupts.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+
+#include <poll.h>
+#include <time.h>
+
+namespace vestrelctl {
+namespace {
+
+constexpr char fcitxName[] = "org.fcitx.Fcitx5";
+constexpr char objectPath[] = "/vestrel/Input";
+constexpr char interfaceName[] = "vestrel.Input1";
+constexpr char ownerName[] = "vestrel.Vestrel";
+constexpr char driverName[] = "org.freedesktop.DBus";
+constexpr char driverPath[] = "/org/freedesktop/DBus";
+constexpr uint64_t callTimeoutUs = 10'000'000;
+// poll() takes an int; longer waits go round the loop again.
+constexpr int64_t longestPollMs = 60'000;
+
+struct Message {
+    sd_bus_message *get = nullptr;
+    Message() = default;
+    Message(const Message &) = delete;
+    Message &operator=(const Message &) = delete;
+    ~Message() { sd_bus_message_unref(get); }
+};
+
+struct CallError {
+    sd_bus_error get = SD_BUS_ERROR_NULL;
+    CallError() = default;
+    CallError(const CallError &) = delete;
+    CallError &operator=(const CallError &) = delete;
+    ~CallError() { sd_bus_error_free(&get); }
+};
+
+std::string errnoText(int r) {
+    return std::strerror(r < 0 ? -r : r);
+}
+
+Failure busFailure(const std::string &what) {
+    return Failure(ExitStatus::busFailure, what);
+}
+
+bool named(const std::string &name, std::initializer_list<const char *> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&name](const char *n) { return name == n; });
+}
+
+Failure callFailure(const char *method, const sd_bus_error &error, int r) {
+    const std::string name = error.name ? error.name : "";
+    const std::string message = error.message ? error.message : errnoText(r);
+    if (name == "org.freedesktop.DBus.Error.AccessDenied") {
+        return Failure(ExitStatus::denied, std::string("the addon refused ") +
+                                               method + ": " + message);
+    }
+    if (name == "org.freedesktop.DBus.Error.InvalidArgs") {
+        return Failure(ExitStatus::invalidArgs,
+                       std::string("the addon refused the arguments of ") +
+                           method + ": " + message);
+    }
+    if (named(name, {"org.freedesktop.DBus.Error.UnknownObject",
+                     "org.freedesktop.DBus.Error.UnknownInterface",
+                     "org.freedesktop.DBus.Error.UnknownMethod"})) {
+        return busFailure("fcitx5 runs without the vestrel addon: it has no " +
+                          std::string(interfaceName) + "." + method + " at " +
+                          objectPath + " (" + message + ")");
+    }
+    if (named(name, {"org.freedesktop.DBus.Error.ServiceUnknown",
+                     "org.freedesktop.DBus.Error.NameHasNoOwner",
+                     "org.freedesktop.DBus.Error.NoReply",
+                     "org.freedesktop.DBus.Error.Timeout"})) {
+        return busFailure(std::string("fcitx5 did not answer ") + method +
+                          ": " + message);
+    }
+    return busFailure(std::string(method) + " failed: " +
+                      (name.empty() ? "" : name + ": ") + message);
+}
+
+// A call of the addon's method with the arguments `signature` describes.
+template <typename... Args>
+void callAddon(sd_bus *bus, Message &reply, const char *method,
+               const char *signature, Args... args) {
+    Message request;
+    int r = sd_bus_message_new_method_call(bus, &request.get, fcitxName,
+                                           objectPath, interfaceName, method);
+    if (r >= 0 && *signature) {
+        r = sd_bus_message_append(request.get, signature, args...);
+    }
+    if (r < 0) {
+        throw busFailure(std::string("cannot build the ") + method +
+                         " call: " + errnoText(r));
+    }
+    CallError error;
+    r = sd_bus_call(bus, request.get, callTimeoutUs, &error.get, &reply.get);
+    if (r < 0) {
+        throw callFailure(method, error.get, r);
+    }
+}
+
+void checkRead(int r, const char *method) {
+    if (r < 0) {
+        throw busFailure(std::string("unexpected reply to ") + method + ": " +
+                         errnoText(r));
+    }
+}
+
+int32_t readCode(Message &reply, const char *method) {
+    int32_t code = 0;
+    checkRead(sd_bus_message_read(reply.get, "i", &code), method);
+    return code;
+}
+
+std::vector<std::string> readStrings(Message &reply, const char *method) {
+    char **strv = nullptr;
+    checkRead(sd_bus_message_read_strv(reply.get, &strv), method);
+    std::vector<std::string> strings;
+    for (char **s = strv; s && *s; ++s) {
+        strings.emplace_back(*s);
+        free(*s);
+    }
+    free(strv);
+    return strings;
+}
+
+std::string processName(uint32_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+uint64_t monotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1'000'000 + uint64_t(now.tv_nsec) / 1000;
+}
+
+} // namespace
+
+BusClient::BusClient() {
+    sd_bus *bus = nullptr;
+    int r = sd_bus_open_user(&bus);
+    bus_.reset(bus);
+    if (r < 0) {
+        throw busFailure("cannot connect to the session bus "
+                         "(DBUS_SESSION_BUS_ADDRESS): " +
+                         errnoText(r));
+    }
+    sd_bus_set_method_call_timeout(bus_.get(), callTimeoutUs);
+    daemon_ = nameOwner(fcitxName);
+    if (daemon_.empty()) {
+        throw busFailure("fcitx5 is not running on this session bus: nobody "
+                         "owns org.fcitx.Fcitx5");
+    }
+    // Only the daemon's own connection may speak for the addon.
+    r = sd_bus_match_signal(bus_.get(), nullptr, daemon_.c_str(), objectPath,
+                            interfaceName, nullptr, &BusClient::onAddonSignal,
+                            this);
+    if (r >= 0) {
+        const std::string rule =
+            std::string("type='signal',sender='") + driverName + "',path='" +
+            driverPath + "',interface='" + driverName +
+            "',member='NameOwnerChanged',arg0='" + fcitxName + "'";
+        r = sd_bus_add_match(bus_.get(), nullptr, rule.c_str(),
+                             &BusClient::onDaemonOwnerChanged, this);
+    }
+    if (r < 0) {
+        throw busFailure("cannot listen for the addon's signals: " +
+                         errnoText(r));
+    }
+}
+
+std::string BusClient::nameOwner(const char *name) {
+    Message reply;
+    CallError error;
+    const int r =
+        sd_bus_call_method(bus_.get(), driverName, driverPath, driverName,
+                           "GetNameOwner", &error.get, &reply.get, "s", name);
+    if (r < 0) {
+        if (sd_bus_error_has_name(
+                &error.get, "org.freedesktop.DBus.Error.NameHasNoOwner")) {
+            return "";
+        }
+        throw callFailure("GetNameOwner", error.get, r);
+    }
+    const char *owner = nullptr;
+    checkRead(sd_bus_message_read(reply.get, "s", &owner), "GetNameOwner");
+    return owner;
+}
+
+std::string BusClient::describeHolder() {
+    const std::string unique = nameOwner(ownerName);
+    if (unique.empty()) {
+        return "another program, which has just let it go (try again)";
+    }
+    Message reply;
+    CallError error;
+    uint32_t pid = 0;
+    if (sd_bus_call_method(bus_.get(), driverName, driverPath, driverName,
+                           "GetConnectionUnixProcessID", &error.get, &reply.get,
+                           "s", unique.c_str()) < 0 ||
+        sd_bus_message_read(reply.get, "u", &pid) < 0) {
+        return unique + " (process unknown)";
+    }
+    const std::string name = processName(pid);
+    return unique + " (pid " + std::to_string(pid) +
+           (name.empty() ? "" : ", " + name) + ")";
+}
+
+void BusClient::ownName() {
+    const int r = sd_bus_request_name(bus_.get(), ownerName, 0);
+    if (r == -EEXIST) {
+        throw Failure(ExitStatus::denied,
+                      std::string(ownerName) + " is held by " +
+                          describeHolder() +
+                          "; only one companion can own it at a time");
+    }
+    if (r == -EACCES || r == -EPERM) {
+        throw Failure(ExitStatus::denied, std::string("the bus does not let "
+                                                      "this program own ") +
+                                              ownerName);
+    }
+    if (r < 0) {
+        throw busFailure(std::string("cannot take ") + ownerName + ": " +
+                         errnoText(r));
+    }
+}
+
+ContextReply BusClient::context() {
+    Message reply;
+    callAddon(bus_.get(), reply, "Context", "");
+    ContextReply context;
+    int reachable = 0;
+    checkRead(sd_bus_message_read(reply.get, "ib", &context.focus, &reachable),
+              "Context");
+    context.reachable = reachable;
+    context.kinds = readStrings(reply, "Context");
+    const char *program = nullptr;
+    const char *frontend = nullptr;
+    const char *position = nullptr;
+    checkRead(
+        sd_bus_message_read(reply.get, "sss", &program, &frontend, &position),
+        "Context");
+    context.program = program;
+    context.frontend = frontend;
+    context.position = position;
+    return context;
+}
+
+AroundReply BusClient::around() {
+    Message reply;
+    callAddon(bus_.get(), reply, "Around", "");
+    AroundReply around;
+    const char *before = nullptr;
+    const char *after = nullptr;
+    checkRead(
+        sd_bus_message_read(reply.get, "iss", &around.focus, &before, &after),
+        "Around");
+    around.before = before;
+    around.after = after;
+    return around;
+}
+
+CommitReply BusClient::commit(int32_t focus, const std::string &text,
+                              int32_t chunk, int32_t pauseMs) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Commit", "isii", focus, text.c_str(), chunk,
+              pauseMs);
+    CommitReply commit;
+    checkRead(sd_bus_message_read(reply.get, "iii", &commit.code, &commit.job,
+                                  &commit.delivered),
+              "Commit");
+    return commit;
+}
+
+int32_t BusClient::undoCheck(int32_t focus) {
+    Message reply;
+    callAddon(bus_.get(), reply, "UndoCheck", "i", focus);
+    return readCode(reply, "UndoCheck");
+}
+
+int32_t BusClient::undo(int32_t focus, const std::string &inserted,
+                        const std::string &replacement) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Undo", "iss", focus, inserted.c_str(),
+              replacement.c_str());
+    return readCode(reply, "Undo");
+}
+
+int32_t BusClient::cue(const std::string &up, const std::string &pre,
+                       const std::string &down) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Cue", "sss", up.c_str(), pre.c_str(),
+              down.c_str());
+    return readCode(reply, "Cue");
+}
+
+int32_t BusClient::cueOff() {
+    Message reply;
+    callAddon(bus_.get(), reply, "CueOff", "");
+    return readCode(reply, "CueOff");
+}
+
+int BusClient::onAddonSignal(sd_bus_message *message, void *userdata,
+                             sd_bus_error *) {
+    auto *self = static_cast<BusClient *>(userdata);
+    const auto at = std::chrono::system_clock::now();
+    if (sd_bus_message_is_signal(message, interfaceName, "Focus")) {
+        FocusSignal focus;
+        int live = 0;
+        if (sd_bus_message_read(message, "ib", &focus.focus, &live) >= 0) {
+            focus.live = live;
+            self->signals_.push_back({at, focus});
+        }
+    } else if (sd_bus_message_is_signal(message, interfaceName, "Committed")) {
+        CommittedSignal committed;
+        if (sd_bus_message_read(message, "iiii", &committed.job,
+                                &committed.status, &committed.delivered,
+                                &committed.total) >= 0) {
+            self->signals_.push_back({at, committed});
+        }
+    }
+    return 0;
+}
+
+int BusClient::onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
+                                    sd_bus_error *) {
+    auto *self = static_cast<BusClient *>(userdata);
+    const char *name = nullptr;
+    const char *oldOwner = nullptr;
+    const char *newOwner = nullptr;
+    if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) >= 0 &&
+        self->daemon_ != newOwner) {
+        self->daemonLeft_ = true;
+    }
+    return 0;
+}
+
+BusClient::Wait
+BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
+                Interrupts *interrupts) {
+    for (;;) {
+        if (!signals_.empty()) {
+            Wait wait{WaitEnd::signal, signals_.front()};
+            signals_.pop_front();
+            return wait;
+        }
+        if (daemonLeft_) {
+            throw busFailure("fcitx5 left the session bus");
+        }
+        int r = sd_bus_process(bus_.get(), nullptr);
+        if (r < 0) {
+            throw busFailure("lost the session bus: " + errnoText(r));
+        }
+        if (r > 0) {
+            continue;
+        }
+        int64_t waitMs = longestPollMs;
+        if (deadline) {
+            const auto left = *deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                return {WaitEnd::deadline, std::nullopt};
+            }
+            waitMs = std::min<int64_t>(
+                waitMs,
+                std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+        uint64_t busDue = 0;
+        if (sd_bus_get_timeout(bus_.get(), &busDue) >= 0 &&
+            busDue != UINT64_MAX) {
+            const uint64_t now = monotonicUs();
+            waitMs = std::min<int64_t>(
+                waitMs, busDue > now ? (busDue - now + 999) / 1000 : 0);
+        }
+        pollfd fds[2] = {
+            {sd_bus_get_fd(bus_.get()),
+             static_cast<short>(sd_bus_get_events(bus_.get())), 0},
+            {interrupts ? interrupts->fd() : -1, POLLIN, 0},
+        };
+        if (poll(fds, 2, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
+            throw busFailure("cannot wait on the session bus: " +
+                             errnoText(errno));
+        }
+        if (fds[1].revents & POLLIN) {
+            interrupts->consume();
+            return {WaitEnd::interrupted, std::nullopt};
+        }
+    }
+}
+
+} // namespace vestrelctl

@@ -1,0 +1,78 @@
+// vestrelctl's one connection to the session bus: it owns vestrel.Vestrel,
+// calls the addon's methods and collects the signals the addon sends it.
+#ifndef VESTRELCTL_BUSCLIENT_H
+#define VESTRELCTL_BUSCLIENT_H
+
+#include "replies.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <systemd/sd-bus.h>
+
+namespace vestrelctl {
+
+class Interrupts;
+
+// Every method throws Failure: AccessDenied and a held name as
+// ExitStatus::denied, InvalidArgs as ExitStatus::invalidArgs, everything
+// else that goes wrong on the bus as ExitStatus::busFailure.
+class BusClient {
+public:
+    // Connects and finds fcitx5 on the bus.
+    BusClient();
+    BusClient(const BusClient &) = delete;
+    BusClient &operator=(const BusClient &) = delete;
+
+    // Owns vestrel.Vestrel from now until the connection closes.
+    void ownName();
+
+    ContextReply context();
+    AroundReply around();
+    CommitReply commit(int32_t focus, const std::string &text, int32_t chunk,
+                       int32_t pauseMs);
+    int32_t undoCheck(int32_t focus);
+    int32_t undo(int32_t focus, const std::string &inserted,
+                 const std::string &replacement);
+    int32_t cue(const std::string &up, const std::string &pre,
+                const std::string &down);
+    int32_t cueOff();
+
+    enum class WaitEnd { signal, deadline, interrupted };
+    struct Wait {
+        WaitEnd end;
+        std::optional<InputSignal> signal;
+    };
+    // The next signal of the addon, in arrival order; without a deadline it
+    // waits until a signal or an interrupt comes. Throws when fcitx5 leaves
+    // the bus, since no signal can come after that.
+    Wait next(std::optional<std::chrono::steady_clock::time_point> deadline,
+              Interrupts *interrupts);
+
+private:
+    static int onAddonSignal(sd_bus_message *message, void *userdata,
+                             sd_bus_error *error);
+    static int onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
+                                    sd_bus_error *error);
+    // The unique name that owns `name`, empty when none does.
+    std::string nameOwner(const char *name);
+    // Who holds vestrel.Vestrel, as far as the bus tells.
+    std::string describeHolder();
+
+    // Closed however the client goes, a constructor that throws included.
+    struct BusCloser {
+        void operator()(sd_bus *bus) const { sd_bus_flush_close_unref(bus); }
+    };
+    std::unique_ptr<sd_bus, BusCloser> bus_;
+    std::string daemon_;
+    bool daemonLeft_ = false;
+    std::deque<InputSignal> signals_;
+};
+
+} // namespace vestrelctl
+
+#endif // VESTRELCTL_BUSCLIENT_H

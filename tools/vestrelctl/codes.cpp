@@ -1,0 +1,93 @@
+#include "codes.h"
+
+namespace vestrelctl {
+namespace {
+
+constexpr char unknownCode[] = "a code this vestrelctl does not know";
+constexpr char noField[] = "no field has focus, or its client turned the "
+                           "input method off";
+
+} // namespace
+
+const char *commitCodeMeaning(int32_t code) {
+    switch (code) {
+    case 0:
+        return "the whole text was committed at once";
+    case 1:
+        return "the first chunk was committed; a paced job delivers the rest";
+    case 2:
+        return "the focus number is not the current one";
+    case 3:
+        return noField;
+    case 4:
+        return "a paced job is still running";
+    default:
+        return unknownCode;
+    }
+}
+
+const char *jobStatusMeaning(int32_t status) {
+    switch (status) {
+    case 0:
+        return "done: the last chunk was committed";
+    case 1:
+        return "in progress";
+    case 2:
+        return "ended early: the focus moved on to another field or kind";
+    case 3:
+        return "ended early: the field lost focus or turned the input method "
+               "off";
+    case 5:
+        return "ended early: stopped by fcitx5 (addon unloaded or daemon "
+               "ending)";
+    default:
+        return unknownCode;
+    }
+}
+
+const char *undoCheckCodeMeaning(int32_t code) {
+    switch (code) {
+    case 0:
+        return "the last insertion can be taken back now";
+    case 2:
+        return "no insertion to take back under this focus number and field";
+    case 3:
+        return noField;
+    case 4:
+        return "a paced job is running";
+    case 6:
+        return "the insertion is no longer undoable: expired, not yet "
+               "confirmed by the application, or no longer in place";
+    default:
+        return unknownCode;
+    }
+}
+
+const char *undoCodeMeaning(int32_t code) {
+    switch (code) {
+    case 0:
+        return "the insertion was taken back and the replacement put in its "
+               "place";
+    case 2:
+        return "no insertion to take back under this focus number and field, "
+               "or INSERTED is not the text that went in";
+    default:
+        return undoCheckCodeMeaning(code);
+    }
+}
+
+const char *cueCodeMeaning(int32_t code) {
+    switch (code) {
+    case 0:
+        return "the cue is shown";
+    case 3:
+        return "no usable field: nothing has focus, the input method is off "
+               "there, or its panel cannot be reached";
+    case 4:
+        return "the panel is occupied by the input method or the application";
+    default:
+        return unknownCode;
+    }
+}
+
+} // namespace vestrelctl

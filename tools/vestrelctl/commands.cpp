@@ -1,0 +1,240 @@
+#include "commands.h"
+
+#include "busclient.h"
+#include "codes.h"
+#include "dbusstring.h"
+#include "exitstatus.h"
+#include "format.h"
+#include "interrupts.h"
+#include "progressbar.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace vestrelctl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest job the addon plans is 60 s; the rest is slack for lateness.
+constexpr std::chrono::seconds jobWaitLimit{90};
+
+void print(const std::string &text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void note(const std::string &text) {
+    std::fprintf(stderr, "vestrelctl: %s\n", text.c_str());
+}
+
+[[noreturn]] void refuse(const std::string &what, int32_t code,
+                         const char *meaning) {
+    throw Failure(ExitStatus::refused, what + ": " + meaning + " (code " +
+                                           std::to_string(code) + ")");
+}
+
+std::string readStandardInput() {
+    if (isatty(STDIN_FILENO)) {
+        note("reading the text from standard input; end it with Ctrl-D");
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n > 0) {
+            text.append(buffer, n);
+        } else if (n == 0) {
+            return text;
+        } else if (errno != EINTR) {
+            throw Failure(ExitStatus::invalidArgs,
+                          std::string("cannot read standard input: ") +
+                              std::strerror(errno));
+        }
+    }
+}
+
+void checkText(const char *what, const std::string &text) {
+    if (const auto bad = firstBadByte(text)) {
+        throw Failure(ExitStatus::invalidArgs,
+                      std::string(what) +
+                          " cannot be sent as a D-Bus string: byte " +
+                          std::to_string(*bad) +
+                          " is a NUL, not valid UTF-8, or a noncharacter");
+    }
+}
+
+int32_t focusFor(const Options &options, BusClient &client) {
+    return options.focus ? *options.focus : client.context().focus;
+}
+
+// Follows a paced job through its Committed signals to its end.
+void followJob(BusClient &client, Interrupts &interrupts,
+               CommitOutcome &outcome) {
+    const int32_t job = outcome.reply.job;
+    ProgressBar bar(stderr);
+    bar.show(outcome.delivered, outcome.total);
+    const auto deadline = Clock::now() + jobWaitLimit;
+    for (;;) {
+        const auto wait = client.next(deadline, &interrupts);
+        if (wait.end == BusClient::WaitEnd::deadline) {
+            throw Failure(ExitStatus::busFailure,
+                          "job " + std::to_string(job) +
+                              ": the addon reported no end in time");
+        }
+        if (wait.end == BusClient::WaitEnd::interrupted) {
+            throw Failure(ExitStatus::interrupted,
+                          "interrupted; job " + std::to_string(job) +
+                              " goes on in the addon, unwatched");
+        }
+        const auto *committed =
+            std::get_if<CommittedSignal>(&wait.signal->what);
+        if (!committed || committed->job != job) {
+            continue;
+        }
+        outcome.delivered = committed->delivered;
+        outcome.total = committed->total;
+        bar.show(committed->delivered, committed->total);
+        if (committed->status != jobInProgress) {
+            outcome.status = committed->status;
+            return;
+        }
+    }
+}
+
+void commit(const Options &options, BusClient &client,
+            const std::string &text) {
+    const int32_t focus = focusFor(options, client);
+    // Caught from before the call, so that Ctrl-C never cuts a bar short.
+    Interrupts interrupts;
+    CommitOutcome outcome;
+    outcome.reply = client.commit(focus, text, options.chunk, options.pauseMs);
+    outcome.delivered = outcome.reply.delivered;
+    outcome.total = static_cast<int32_t>(codePoints(text));
+    if (outcome.reply.code == commitPaced) {
+        followJob(client, interrupts, outcome);
+    }
+    print(formatCommit(outcome, options.json));
+    const int32_t code = outcome.reply.code;
+    if (code != commitAtOnce && code != commitPaced) {
+        refuse("commit refused", code, commitCodeMeaning(code));
+    }
+    if (outcome.status && *outcome.status != jobDone) {
+        throw Failure(ExitStatus::refused,
+                      "job " + std::to_string(outcome.reply.job) + " " +
+                          jobStatusMeaning(*outcome.status) + " (status " +
+                          std::to_string(*outcome.status) + ")");
+    }
+}
+
+void undoCheck(const Options &options, BusClient &client) {
+    const int32_t focus = focusFor(options, client);
+    const int32_t code = client.undoCheck(focus);
+    print(formatUndoCheck(focus, code, options.json));
+    if (code != 0) {
+        refuse("not undoable", code, undoCheckCodeMeaning(code));
+    }
+}
+
+void undo(const Options &options, BusClient &client) {
+    const int32_t focus = focusFor(options, client);
+    const int32_t code =
+        client.undo(focus, options.inserted, options.replacement);
+    print(formatUndo(focus, code, options.json));
+    if (code != 0) {
+        refuse("undo refused", code, undoCodeMeaning(code));
+    }
+}
+
+// The addon takes the cue down as soon as the name changes hands.
+void holdName(BusClient &client, int32_t holdMs) {
+    if (holdMs == 0) {
+        return;
+    }
+    Interrupts interrupts;
+    note("holding vestrel.Vestrel for " + std::to_string(holdMs) +
+         " ms so that the cue stays up (Ctrl-C ends it)");
+    const auto deadline = Clock::now() + std::chrono::milliseconds(holdMs);
+    while (client.next(deadline, &interrupts).end ==
+           BusClient::WaitEnd::signal) {
+    }
+}
+
+void cue(const Options &options, BusClient &client) {
+    const int32_t code = client.cue(options.up, options.pre, options.down);
+    print(formatCue(code, options.json));
+    if (code != 0) {
+        refuse("no cue", code, cueCodeMeaning(code));
+    }
+    holdName(client, options.holdMs);
+}
+
+void watch(const Options &options, BusClient &client) {
+    // Proves the addon is there and takes this owner before any wait.
+    client.context();
+    Interrupts interrupts;
+    note("watching the signals of vestrel.Input1 (Ctrl-C stops)");
+    std::optional<Clock::time_point> deadline;
+    if (options.durationMs) {
+        deadline =
+            Clock::now() + std::chrono::milliseconds(*options.durationMs);
+    }
+    for (int32_t seen = 0; !options.count || seen < *options.count; ++seen) {
+        const auto wait = client.next(deadline, &interrupts);
+        if (wait.end != BusClient::WaitEnd::signal) {
+            return;
+        }
+        print(formatSignal(*wait.signal, options.json));
+    }
+}
+
+} // namespace
+
+void runCommand(const Options &options) {
+    std::string text;
+    if (options.command == Command::commit) {
+        text = options.text ? *options.text : readStandardInput();
+        checkText(options.text ? "TEXT" : "standard input", text);
+    }
+    checkText("INSERTED", options.inserted);
+    checkText("REPLACEMENT", options.replacement);
+    checkText("UP", options.up);
+    checkText("PRE", options.pre);
+    checkText("DOWN", options.down);
+
+    BusClient client;
+    client.ownName();
+    switch (options.command) {
+    case Command::context:
+        print(formatContext(client.context(), options.json));
+        break;
+    case Command::around:
+        print(formatAround(client.around(), options.json));
+        break;
+    case Command::commit:
+        commit(options, client, text);
+        break;
+    case Command::undoCheck:
+        undoCheck(options, client);
+        break;
+    case Command::undo:
+        undo(options, client);
+        break;
+    case Command::cue:
+        cue(options, client);
+        break;
+    case Command::cueOff:
+        print(formatCueOff(client.cueOff(), options.json));
+        break;
+    case Command::watch:
+        watch(options, client);
+        break;
+    case Command::help:
+        break;
+    }
+}
+
+} // namespace vestrelctl

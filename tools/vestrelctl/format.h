@@ -1,0 +1,29 @@
+// The results of vestrelctl as text for stdout: "key: value" lines for
+// people, or with `json` one JSON object per result.
+#ifndef VESTRELCTL_FORMAT_H
+#define VESTRELCTL_FORMAT_H
+
+#include "replies.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace vestrelctl {
+
+std::string formatContext(const ContextReply &reply, bool json);
+std::string formatAround(const AroundReply &reply, bool json);
+std::string formatCommit(const CommitOutcome &outcome, bool json);
+std::string formatUndoCheck(int32_t focus, int32_t code, bool json);
+std::string formatUndo(int32_t focus, int32_t code, bool json);
+std::string formatCue(int32_t code, bool json);
+std::string formatCueOff(int32_t code, bool json);
+// One line per signal, stamped with its arrival in local time.
+std::string formatSignal(const InputSignal &signal, bool json);
+
+// Local date and time to the millisecond, e.g. "2025-03-01 14:05:09.042".
+std::string timestamp(std::chrono::system_clock::time_point at);
+
+} // namespace vestrelctl
+
+#endif // VESTRELCTL_FORMAT_H

@@ -1,0 +1,80 @@
+#include "jsonobject.h"
+
+#include <cstdio>
+
+namespace vestrelctl {
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[7];
+                std::snprintf(escaped, sizeof(escaped), "\\u%04x",
+                              static_cast<unsigned>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void JsonObject::key(std::string_view key) {
+    if (!members_.empty()) {
+        members_ += ",";
+    }
+    members_ += jsonString(key) + ":";
+}
+
+JsonObject &JsonObject::number(std::string_view key, int64_t value) {
+    this->key(key);
+    members_ += std::to_string(value);
+    return *this;
+}
+
+JsonObject &JsonObject::boolean(std::string_view key, bool value) {
+    this->key(key);
+    members_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonObject &JsonObject::string(std::string_view key, std::string_view value) {
+    this->key(key);
+    members_ += jsonString(value);
+    return *this;
+}
+
+JsonObject &JsonObject::strings(std::string_view key,
+                                const std::vector<std::string> &values) {
+    this->key(key);
+    members_ += "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        members_ += (i ? "," : "") + jsonString(values[i]);
+    }
+    members_ += "]";
+    return *this;
+}
+
+std::string JsonObject::line() const {
+    return "{" + members_ + "}\n";
+}
+
+} // namespace vestrelctl

@@ -1,0 +1,30 @@
+// vestrelctl: a command-line companion of the vestrel addon, for people who
+// build or debug the application that owns vestrel.Vestrel.
+#include "commands.h"
+#include "exitstatus.h"
+#include "help.h"
+#include "options.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv) {
+    using namespace vestrelctl;
+    try {
+        const Options options =
+            parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.command == Command::help) {
+            std::fputs(helpText(options.helpTopic).c_str(), stdout);
+        } else {
+            runCommand(options);
+        }
+        return static_cast<int>(ExitStatus::success);
+    } catch (const Failure &failure) {
+        std::fprintf(stderr, "vestrelctl: %s\n", failure.what());
+        return static_cast<int>(failure.status);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "vestrelctl: %s\n", error.what());
+        return static_cast<int>(ExitStatus::busFailure);
+    }
+}

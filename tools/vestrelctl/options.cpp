@@ -1,0 +1,251 @@
+#include "options.h"
+
+#include "exitstatus.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace vestrelctl {
+namespace {
+
+struct CommandSpec {
+    Command command;
+    const char *name;
+    std::vector<std::string_view> options;
+    size_t minArgs;
+    size_t maxArgs;
+};
+
+const std::vector<CommandSpec> &commandSpecs() {
+    static const std::vector<CommandSpec> specs = {
+        {Command::help, "help", {}, 0, 1},
+        {Command::context, "context", {"json"}, 0, 0},
+        {Command::around, "around", {"json"}, 0, 0},
+        {Command::commit, "commit", {"json", "focus", "chunk", "pause"}, 0, 1},
+        {Command::undoCheck, "undo-check", {"json", "focus"}, 0, 0},
+        {Command::undo, "undo", {"json", "focus"}, 2, 2},
+        {Command::cue, "cue", {"json", "hold"}, 1, 3},
+        {Command::cueOff, "cue-off", {"json"}, 0, 0},
+        {Command::watch, "watch", {"json", "count", "seconds"}, 0, 0},
+    };
+    return specs;
+}
+
+const CommandSpec *findCommand(std::string_view name) {
+    for (const auto &spec : commandSpecs()) {
+        if (name == spec.name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+constexpr std::string_view valueOptions[] = {"focus", "chunk",   "pause",
+                                             "hold",  "seconds", "count"};
+
+bool takesValue(std::string_view name) {
+    return std::find(std::begin(valueOptions), std::end(valueOptions), name) !=
+           std::end(valueOptions);
+}
+
+[[noreturn]] void fail(const std::string &message) {
+    throw Failure(ExitStatus::invalidArgs, message);
+}
+
+// The words of the command line, sorted before any meaning is given to
+// them, so that --help wins over every other mistake.
+struct Scan {
+    std::vector<std::string> positionals;
+    std::vector<std::pair<std::string, std::string>> options;
+    bool help = false;
+    std::string firstError;
+};
+
+Scan scan(const std::vector<std::string> &args) {
+    Scan result;
+    auto note = [&result](const std::string &error) {
+        if (result.firstError.empty()) {
+            result.firstError = error;
+        }
+    };
+    bool onlyPositionals = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (onlyPositionals || arg.size() < 2 || arg[0] != '-') {
+            result.positionals.push_back(arg);
+        } else if (arg == "--") {
+            onlyPositionals = true;
+        } else if (arg == "-h" || arg == "--help") {
+            result.help = true;
+        } else if (arg[1] != '-') {
+            note("unknown option " + arg);
+        } else {
+            const auto equals = arg.find('=');
+            const std::string name = arg.substr(2, equals - 2);
+            if (name != "json" && !takesValue(name)) {
+                note("unknown option --" + name);
+            } else if (!takesValue(name)) {
+                if (equals != std::string::npos) {
+                    note("--" + name + " takes no value");
+                }
+                result.options.emplace_back(name, "");
+            } else if (equals != std::string::npos) {
+                result.options.emplace_back(name, arg.substr(equals + 1));
+            } else if (i + 1 < args.size()) {
+                result.options.emplace_back(name, args[++i]);
+            } else {
+                note("--" + name + " needs a value");
+            }
+        }
+    }
+    return result;
+}
+
+int32_t wholeNumber(const std::string &name, const std::string &value,
+                    int32_t min) {
+    int32_t number = 0;
+    const auto *end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || at != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range)) {
+        fail("--" + name + " needs a whole number, not '" + value + "'");
+    }
+    if (error == std::errc::result_out_of_range || number < min) {
+        fail("--" + name + " must lie from " + std::to_string(min) + " to " +
+             std::to_string(std::numeric_limits<int32_t>::max()) + ", not " +
+             value);
+    }
+    return number;
+}
+
+// Seconds may have a fraction; the result is whole milliseconds, at least 1.
+int64_t milliseconds(const std::string &name, const std::string &value) {
+    constexpr double maxSeconds = 1e9;
+    double seconds = 0;
+    const auto *end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, seconds);
+    if (error != std::errc() || at != end || !std::isfinite(seconds) ||
+        seconds <= 0 || seconds > maxSeconds) {
+        fail("--" + name + " needs a number of seconds above 0, not '" + value +
+             "'");
+    }
+    return std::max<int64_t>(1, std::llround(seconds * 1000));
+}
+
+void applyOption(Options &options, const std::string &name,
+                 const std::string &value) {
+    constexpr int32_t anyNumber = std::numeric_limits<int32_t>::min();
+    if (name == "json") {
+        options.json = true;
+    } else if (name == "focus") {
+        options.focus = wholeNumber(name, value, anyNumber);
+    } else if (name == "chunk") {
+        options.chunk = wholeNumber(name, value, anyNumber);
+    } else if (name == "pause") {
+        options.pauseMs = wholeNumber(name, value, anyNumber);
+    } else if (name == "hold") {
+        options.holdMs = wholeNumber(name, value, 0);
+    } else if (name == "count") {
+        options.count = wholeNumber(name, value, 1);
+    } else if (name == "seconds") {
+        options.durationMs = milliseconds(name, value);
+    }
+}
+
+void applyArguments(Options &options, const std::vector<std::string> &args) {
+    switch (options.command) {
+    case Command::help:
+        if (!args.empty()) {
+            const auto *topic = findCommand(args[0]);
+            if (!topic) {
+                fail("no help for '" + args[0] + "': not a command");
+            }
+            if (topic->command != Command::help) {
+                options.helpTopic = topic->command;
+            }
+        }
+        break;
+    case Command::commit:
+        if (!args.empty() && args[0] != "-") {
+            options.text = args[0];
+        }
+        break;
+    case Command::undo:
+        options.inserted = args[0];
+        options.replacement = args[1];
+        break;
+    case Command::cue:
+        options.up = args[0];
+        options.pre = args.size() > 1 ? args[1] : "";
+        options.down = args.size() > 2 ? args[2] : "";
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+Options parseOptions(const std::vector<std::string> &args) {
+    const Scan words = scan(args);
+    Options options;
+    if (words.positionals.empty()) {
+        if (words.help) {
+            return options;
+        }
+        fail(words.firstError.empty() ? "no command given (see vestrelctl "
+                                        "--help)"
+                                      : words.firstError);
+    }
+    const auto *spec = findCommand(words.positionals[0]);
+    if (!spec) {
+        fail("unknown command '" + words.positionals[0] +
+             "' (see vestrelctl --help)");
+    }
+    const std::string see =
+        std::string(" (see vestrelctl help ") + spec->name + ")";
+    if (words.help) {
+        if (spec->command != Command::help) {
+            options.helpTopic = spec->command;
+        }
+        return options;
+    }
+    if (!words.firstError.empty()) {
+        fail(words.firstError + see);
+    }
+    options.command = spec->command;
+
+    const std::vector<std::string> rest(words.positionals.begin() + 1,
+                                        words.positionals.end());
+    if (rest.size() < spec->minArgs || rest.size() > spec->maxArgs) {
+        const std::string wanted = spec->minArgs == spec->maxArgs
+                                       ? std::to_string(spec->minArgs)
+                                       : std::to_string(spec->minArgs) +
+                                             " to " +
+                                             std::to_string(spec->maxArgs);
+        fail(std::string("'") + spec->name + "' takes " + wanted +
+             " arguments, not " + std::to_string(rest.size()) + see);
+    }
+    bool chunkGiven = false;
+    bool pauseGiven = false;
+    for (const auto &[name, value] : words.options) {
+        if (std::find(spec->options.begin(), spec->options.end(), name) ==
+            spec->options.end()) {
+            fail(std::string("'") + spec->name + "' takes no --" + name + see);
+        }
+        applyOption(options, name, value);
+        chunkGiven = chunkGiven || name == "chunk";
+        pauseGiven = pauseGiven || name == "pause";
+    }
+    if (pauseGiven && !chunkGiven) {
+        fail("--pause needs --chunk" + see);
+    }
+    applyArguments(options, rest);
+    return options;
+}
+
+} // namespace vestrelctl

@@ -1,0 +1,55 @@
+// The command line of vestrelctl, parsed without touching the bus.
+#ifndef VESTRELCTL_OPTIONS_H
+#define VESTRELCTL_OPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vestrelctl {
+
+enum class Command {
+    help,
+    context,
+    around,
+    commit,
+    undoCheck,
+    undo,
+    cue,
+    cueOff,
+    watch,
+};
+
+constexpr int32_t defaultPauseMs = 100;
+// The addon keeps a cue for 3 s after it was shown.
+constexpr int32_t defaultHoldMs = 3000;
+
+struct Options {
+    Command command = Command::help;
+    // For `help`: the command asked about; none means the whole program.
+    std::optional<Command> helpTopic;
+    bool json = false;
+    // None: the current focus number, asked from the addon.
+    std::optional<int32_t> focus;
+    int32_t chunk = 0;
+    int32_t pauseMs = defaultPauseMs;
+    // None: read the text from standard input.
+    std::optional<std::string> text;
+    std::string inserted;
+    std::string replacement;
+    std::string up;
+    std::string pre;
+    std::string down;
+    int32_t holdMs = defaultHoldMs;
+    std::optional<int32_t> count;
+    std::optional<int64_t> durationMs;
+};
+
+// `args` excludes the program name. Throws Failure with
+// ExitStatus::invalidArgs for anything it cannot make sense of.
+Options parseOptions(const std::vector<std::string> &args);
+
+} // namespace vestrelctl
+
+#endif // VESTRELCTL_OPTIONS_H
