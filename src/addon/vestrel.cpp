@@ -9,6 +9,7 @@
 #include "utf8.h"
 
 #include <dbus_public.h>
+#include <wayland_public.h>
 #include <fcitx-utils/dbus/bus.h>
 #include <fcitx-utils/dbus/message.h>
 #include <fcitx-utils/dbus/objectvtable.h>
@@ -26,13 +27,16 @@
 #include <fcitx/instance.h>
 #include <fcitx/userinterface.h>
 #include <systemd/sd-event.h>
+#include <wayland-client.h>
 
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -197,6 +201,9 @@ private:
     void ownerChanged(const std::string &newOwner);
     void stopJobAndFlush();
     void watchEvents();
+    void watchWayland();
+    wl_display *waylandDisplayOf(fcitx::InputContext *ic) const;
+    void flushWayland(fcitx::InputContext *ic);
     fcitx::InputContext *reachableField() const;
     fcitx::InputContext *cueContext(const std::string &fieldId) const;
     bool canSignal() const;
@@ -222,6 +229,13 @@ private:
     sd_event_source *exitSource = nullptr;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>>
         eventWatchers;
+    // The connections of the "wayland" addon, by the focus group of their
+    // contexts; declared last so that their callbacks go first.
+    std::unordered_map<fcitx::FocusGroup *, wl_display *> waylandDisplays;
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::WaylandConnectionCreated>>
+        waylandCreated;
+    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::WaylandConnectionClosed>>
+        waylandClosed;
 };
 
 int32_t drawFirstNumber() {
@@ -248,6 +262,7 @@ VestrelAddon::VestrelAddon(fcitx::Instance *instance)
         focusChanged(number, live, kinds);
     };
     watchEvents();
+    watchWayland();
 }
 
 VestrelAddon::~VestrelAddon() {
@@ -398,6 +413,48 @@ void VestrelAddon::watchEvents() {
        [this](Event &, Context *, Id id) { inserter.resetEvent(id, true); });
 }
 
+// Only on an X11-free or mixed system is there a "wayland" addon; without
+// it nothing here is needed.
+void VestrelAddon::watchWayland() {
+    auto *wayland = instance->addonManager().addon("wayland");
+    if (!wayland) {
+        return;
+    }
+    waylandCreated =
+        wayland->call<fcitx::IWaylandModule::addConnectionCreatedCallback>(
+            [this](const std::string &, wl_display *display,
+                   fcitx::FocusGroup *group) {
+                waylandDisplays[group] = display;
+            });
+    waylandClosed =
+        wayland->call<fcitx::IWaylandModule::addConnectionClosedCallback>(
+            [this](const std::string &, wl_display *display) {
+                std::erase_if(waylandDisplays, [display](const auto &entry) {
+                    return entry.second == display;
+                });
+            });
+}
+
+// The native input-method routes queue what is sent outside their own event
+// handling until something else flushes the connection; everything this
+// addon sends is sent from a bus call or a timer.
+void VestrelAddon::flushWayland(fcitx::InputContext *ic) {
+    if (auto *display = waylandDisplayOf(ic)) {
+        wl_display_flush(display);
+    }
+}
+
+// The connection of a context on a native Wayland route ("wayland",
+// "wayland_v2"); a context of the D-Bus route may share the focus group but
+// reaches its client over the bus.
+wl_display *VestrelAddon::waylandDisplayOf(fcitx::InputContext *ic) const {
+    if (std::string_view(ic->frontend()).substr(0, 7) != "wayland") {
+        return nullptr;
+    }
+    auto display = waylandDisplays.find(ic->focusGroup());
+    return display == waylandDisplays.end() ? nullptr : display->second;
+}
+
 void VestrelAddon::checkCaller() {
     auto *message = inputObject.currentMessage();
     const std::string sender = message ? message->sender() : std::string();
@@ -423,6 +480,7 @@ void VestrelAddon::commitText(const std::string &fieldId,
                               const std::string &text) {
     if (auto *ic = resolve(focusedRef, fieldId)) {
         ic->commitString(text);
+        flushWayland(ic);
     }
 }
 
@@ -439,6 +497,7 @@ vestrel::Surround VestrelAddon::surround(const std::string &fieldId) {
 void VestrelAddon::deleteBefore(const std::string &fieldId, uint32_t n) {
     if (auto *ic = resolve(focusedRef, fieldId)) {
         ic->deleteSurroundingText(-static_cast<int32_t>(n), n);
+        flushWayland(ic);
     }
 }
 
@@ -538,7 +597,11 @@ void VestrelAddon::showPanel(const std::string &fieldId,
     if (write.setDown) {
         panel.setAuxDown(fcitx::Text(write.down));
     }
-    ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel, false);
+    // A native Wayland context is drawn only when the panel update runs, so
+    // it runs now there, and its connection is flushed after it.
+    ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel,
+                            waylandDisplayOf(ic) != nullptr);
+    flushWayland(ic);
     cueRef = ic->watch();
 }
 
