@@ -1,0 +1,48 @@
+"""A private session bus: its own dbus-daemon on a socket in a test dir."""
+
+import os
+
+from .processes import Child, read_line_from
+
+# No <servicedir>: the system's service files would auto-start a real fcitx5.
+# Without receive_sender every reply is dropped.
+_CONFIG = """<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={socket_dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def start_bus(workdir, env, timeout=10.0):
+    """Starts a dbus-daemon whose socket and config live under ``workdir``.
+
+    Returns ``(child, address)``.
+    """
+    socket_dir = os.path.join(workdir, "bus")
+    os.makedirs(socket_dir, exist_ok=True)
+    config = os.path.join(workdir, "bus.conf")
+    with open(config, "w") as f:
+        f.write(_CONFIG.format(socket_dir=socket_dir))
+    read_end, write_end = os.pipe()
+    try:
+        child = Child(["dbus-daemon", "--nofork", "--config-file=" + config,
+                       "--print-address=%d" % write_end],
+                      env=env, log_path=os.path.join(workdir, "bus.log"),
+                      pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+    try:
+        address = read_line_from(read_end, timeout, "bus address")
+    except BaseException:
+        child.stop()
+        raise
+    return child, address

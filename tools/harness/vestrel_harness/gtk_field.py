@@ -1,0 +1,124 @@
+"""A real GTK 3 application with two text fields, driven by a test.
+
+Run with Debian's /usr/bin/python3 under an X display, GTK_IM_MODULE=fcitx
+and the session's bus. Arguments: the program name (default "xed"), set
+before GTK starts, so it is what the input-method module reports, and
+optionally "password", which hides the Entry's text as a password field.
+
+Field 1 is a TextView, field 2 an Entry. At start a button has focus, not
+a field: the input-method module creates the fields' input contexts at
+once, and a field focused right then can lose its focus in the daemon again
+when the module's X message that names the context's display arrives after
+its FocusIn. Every message on stdout is one JSON object on one line:
+
+    {"event": "insert", "field": F, "text": T}
+    {"event": "delete", "field": F, "start": S, "end": E}
+    {"event": "state", "fields": [T1, T2], "cursors": [C1, C2],
+     "focus": F, "active": BOOL}
+
+"state" follows every change and every focus change; "focus" is 0 while
+neither field has it, "active" tells whether the window has keyboard
+focus. Commands on stdin, one a line: "focus 0" (the button), "focus 1",
+"focus 2", "state", "quit".
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+from gi.repository import GLib  # noqa: E402
+
+GLib.set_prgname(sys.argv[1] if len(sys.argv) > 1 else "xed")
+
+from gi.repository import Gtk  # noqa: E402
+
+
+def send(**message):
+    sys.stdout.write(json.dumps(message, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+
+
+class TwoFields:
+    def __init__(self, password):
+        self.window = Gtk.Window(title="vestrel e2e")
+        self.window.set_default_size(600, 300)
+        self.button = Gtk.Button(label="start")
+        self.view = Gtk.TextView()
+        self.entry = Gtk.Entry()
+        self.entry.set_visibility(not password)
+        box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
+        box.pack_start(self.button, False, False, 0)
+        box.pack_start(self.view, True, True, 0)
+        box.pack_start(self.entry, False, False, 0)
+        self.window.add(box)
+
+        buffer = self.view.get_buffer()
+        buffer.connect("insert-text", self.on_view_insert)
+        buffer.connect("delete-range", self.on_view_delete)
+        buffer.connect_after("changed", self.report)
+        buffer.connect_after("notify::cursor-position", self.report)
+        self.entry.connect("insert-text", self.on_entry_insert)
+        self.entry.connect("delete-text", self.on_entry_delete)
+        self.entry.connect_after("changed", self.report)
+        for widget in (self.view, self.entry):
+            widget.connect_after("focus-in-event", self.report)
+        self.window.connect_after("notify::is-active", self.report)
+        self.window.connect("destroy", Gtk.main_quit)
+        GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT,
+                          GLib.IO_IN | GLib.IO_HUP, self.on_command)
+
+        self.window.show_all()
+        self.button.grab_focus()
+        # No window manager: present() sets the X input focus itself.
+        self.window.present()
+
+    def texts(self):
+        buffer = self.view.get_buffer()
+        return [buffer.get_text(buffer.get_start_iter(),
+                                buffer.get_end_iter(), True),
+                self.entry.get_text()]
+
+    def cursors(self):
+        return [self.view.get_buffer().props.cursor_position,
+                self.entry.props.cursor_position]
+
+    def focus(self):
+        return 1 if self.view.is_focus() else 2 if self.entry.is_focus() \
+            else 0
+
+    def report(self, *_):
+        send(event="state", fields=self.texts(), cursors=self.cursors(),
+             focus=self.focus(), active=self.window.is_active())
+        return False
+
+    def on_view_insert(self, buffer, where, text, length):
+        send(event="insert", field=1, text=text)
+
+    def on_view_delete(self, buffer, start, end):
+        send(event="delete", field=1, start=start.get_offset(),
+             end=end.get_offset())
+
+    def on_entry_insert(self, entry, text, length, position):
+        send(event="insert", field=2, text=text)
+
+    def on_entry_delete(self, entry, start, end):
+        send(event="delete", field=2, start=start, end=end)
+
+    def on_command(self, fd, condition):
+        line = sys.stdin.readline()
+        if not line or line.strip() == "quit":
+            Gtk.main_quit()
+            return False
+        words = line.split()
+        if words[:1] == ["focus"]:
+            widgets = {"0": self.button, "1": self.view, "2": self.entry}
+            widgets[words[1]].grab_focus()
+        self.report()
+        return True
+
+
+if __name__ == "__main__":
+    TwoFields(password="password" in sys.argv[2:])
+    Gtk.main()

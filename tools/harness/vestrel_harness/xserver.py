@@ -1,0 +1,23 @@
+"""A virtual X display (Xvfb) on a display number the server picks itself."""
+
+import os
+
+from .processes import Child, read_line_from
+
+
+def start_xvfb(workdir, env, timeout=10.0):
+    """Starts Xvfb on a free display; returns ``(child, ":N")``."""
+    read_end, write_end = os.pipe()
+    try:
+        child = Child(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                       "1024x600x24", "-nolisten", "tcp"],
+                      env=env, log_path=os.path.join(workdir, "xvfb.log"),
+                      pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+    try:
+        display = ":" + read_line_from(read_end, timeout, "X display number")
+    except BaseException:
+        child.stop()
+        raise
+    return child, display
