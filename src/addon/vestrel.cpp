@@ -439,6 +439,10 @@ void VestrelAddon::watchWayland() {
 // handling until something else flushes the connection; everything this
 // addon sends is sent from a bus call or a timer.
 void VestrelAddon::flushWayland(fcitx::InputContext *ic) {
+#ifdef VESTREL_NO_WAYLAND_FLUSH
+    // The build that measures the platform's own delivery.
+    return;
+#endif
     if (auto *display = waylandDisplayOf(ic)) {
         wl_display_flush(display);
     }
