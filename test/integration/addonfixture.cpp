@@ -106,6 +106,46 @@ EditorField *AddonTest::newEditor(const std::string &program,
     });
 }
 
+EditorField *AddonTest::focusedEditor(const std::string &program,
+                                      const std::string &display,
+                                      const std::string &text,
+                                      fcitx::CapabilityFlags flags,
+                                      std::optional<unsigned> cursor) {
+    auto *editor = newEditor(program, display);
+    host->onLoop([&] {
+        editor->setCapabilityFlags(flags);
+        if (cursor) {
+            editor->setBuffer(text, *cursor, *cursor);
+        } else {
+            editor->setBuffer(text);
+        }
+        editor->focusIn();
+        editor->report();
+    });
+    return editor;
+}
+
+void AddonTest::report(EditorField *editor) {
+    host->onLoop([editor] { editor->report(); });
+}
+
+std::string AddonTest::buffer(EditorField *editor) {
+    return host->onLoop([editor] { return editor->buffer(); });
+}
+
+Panel AddonTest::panel(fcitx::InputContext *ic) {
+    return host->onLoop([ic] {
+        const auto &p = ic->inputPanel();
+        return Panel{p.auxUp().toString(), p.preedit().toString(),
+                     p.auxDown().toString()};
+    });
+}
+
+std::ostream &operator<<(std::ostream &os, const Panel &panel) {
+    return os << "[" << panel.up << "|" << panel.pre << "|" << panel.down
+              << "]";
+}
+
 void AddonTest::focusIn(fcitx::InputContext *ic) {
     host->onLoop([ic] { ic->focusIn(); });
 }

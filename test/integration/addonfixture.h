@@ -30,6 +30,13 @@ inline constexpr char invalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
 inline constexpr char deniedMessage[] =
     "звать может только владелец vestrel.Vestrel";
 
+// The three text slots of a field's panel that a cue may use.
+struct Panel {
+    std::string up, pre, down;
+    bool operator==(const Panel &) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const Panel &panel);
+
 class AddonTest : public ::testing::Test {
 protected:
     explicit AddonTest(const std::string &busPolicy = "");
@@ -56,6 +63,18 @@ protected:
     fcitx::InputContext *newTestField(const std::string &program = "app");
     EditorField *newEditor(const std::string &program,
                            const std::string &display);
+    // An editor field holding `text`, the cursor at `cursor` (its end by
+    // default), focused and its text told to the framework, as an
+    // application does on focus-in.
+    EditorField *focusedEditor(
+        const std::string &program, const std::string &display,
+        const std::string &text,
+        fcitx::CapabilityFlags flags = fcitx::CapabilityFlag::SurroundingText,
+        std::optional<unsigned> cursor = {});
+    // The editor tells the framework its text, as after a change.
+    void report(EditorField *editor);
+    std::string buffer(EditorField *editor);
+    Panel panel(fcitx::InputContext *ic);
     void focusIn(fcitx::InputContext *ic);
     void focusOut(fcitx::InputContext *ic);
     void destroy(fcitx::InputContext *ic);

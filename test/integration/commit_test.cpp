@@ -5,9 +5,10 @@ namespace vestrel::testing {
 namespace {
 
 // Cyrillic, CJK, an emoji ZWJ sequence with skin tones, combining marks.
-const std::string mixedText = "Съешь же ещё 这些 👩🏽‍🤝‍👨🏿 "
-                              "cafe\xCC\x81 n\xCC\x83"
-                              "o!";
+const std::string mixedText =
+    "Съешь же ещё 这些 👩🏽‍🤝‍👨🏿 "
+    "cafe\xCC\x81 n\xCC\x83"
+    "o!";
 const int32_t mixedLength = decodeUtf8(mixedText).size();
 const std::string mixedCount = std::to_string(mixedLength);
 

@@ -9,15 +9,6 @@
 namespace vestrel::testing {
 namespace {
 
-struct Panel {
-    std::string up, pre, down;
-    bool operator==(const Panel &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &os, const Panel &p) {
-    return os << "[" << p.up << "|" << p.pre << "|" << p.down << "]";
-}
-
 class CueTest : public AddonTest {
 protected:
     CueTest() {
@@ -27,13 +18,6 @@ protected:
     Reply cue(const std::string &up, const std::string &pre = "",
               const std::string &down = "") {
         return ownerCall("Cue", Args().s(up).s(pre).s(down));
-    }
-    Panel panel(fcitx::InputContext *ic) {
-        return host->onLoop([ic] {
-            const auto &p = ic->inputPanel();
-            return Panel{p.auxUp().toString(), p.preedit().toString(),
-                         p.auxDown().toString()};
-        });
     }
     // The input method writes its own preedit on every key, as a real one
     // composing text would.

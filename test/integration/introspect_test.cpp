@@ -31,8 +31,8 @@ Interface interfaceOf(const std::string &xml, const std::string &name) {
     bool inside = false;
     Members *members = nullptr;
     std::string member, in, out;
-    for (std::sregex_iterator it(xml.begin(), xml.end(), tags), end;
-         it != end; ++it) {
+    for (std::sregex_iterator it(xml.begin(), xml.end(), tags), end; it != end;
+         ++it) {
         const bool closing = (*it)[1] == "/";
         const std::string kind = (*it)[2];
         const std::string attributes = (*it)[3];
@@ -86,8 +86,8 @@ TEST_F(AddonTest, LiveObjectMatchesTheInterfaceFile) {
     const auto reply =
         stranger->call("org.fcitx.Fcitx5", "/vestrel/Input",
                        "org.freedesktop.DBus.Introspectable", "Introspect");
-    ASSERT_TRUE(reply.ok()) << reply.errorName() << ": "
-                            << reply.errorMessage();
+    ASSERT_TRUE(reply.ok())
+        << reply.errorName() << ": " << reply.errorMessage();
     const auto live = interfaceOf(reply.s(0), "vestrel.Input1");
     EXPECT_EQ(live.methods, declared.methods);
     EXPECT_EQ(live.signals, declared.signals);

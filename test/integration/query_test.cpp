@@ -37,15 +37,11 @@ TEST_F(QueryTest, NothingFocusedSinceStart) {
 }
 
 TEST_F(QueryTest, NormalField) {
-    auto *editor = newEditor("gedit", "x11::0");
-    host->onLoop([editor] {
-        editor->setCapabilityFlags(fcitx::CapabilityFlags{
-            fcitx::CapabilityFlag::SurroundingText,
-            fcitx::CapabilityFlag::Multiline, fcitx::CapabilityFlag::Email});
-        editor->setBuffer("Hi there. next", 10, 10);
-    });
-    focusIn(editor);
-    host->onLoop([editor] { editor->report(); });
+    auto *editor = focusedEditor("gedit", "x11::0", "Hi there. next",
+                                 {fcitx::CapabilityFlag::SurroundingText,
+                                  fcitx::CapabilityFlag::Multiline,
+                                  fcitx::CapabilityFlag::Email},
+                                 10);
     const int32_t number = focusNumber();
 
     const auto context = ownerCall("Context");

@@ -7,20 +7,12 @@ namespace {
 class UndoTest : public AddonTest {
 protected:
     UndoTest() {
-        editor = newEditor("xed", "x11::0");
-        host->onLoop([this] { editor->setBuffer("Dear "); });
-        focusIn(editor);
-        // Applications tell their text on focus-in.
-        report();
+        editor = focusedEditor("xed", "x11::0", "Dear ");
         number = focusNumber();
     }
     Reply undoCheck() { return ownerCall("UndoCheck", Args().i(number)); }
-    void report() {
-        host->onLoop([this] { editor->report(); });
-    }
-    std::string buffer() {
-        return host->onLoop([this] { return editor->buffer(); });
-    }
+    void report() { AddonTest::report(editor); }
+    std::string buffer() { return AddonTest::buffer(editor); }
 
     EditorField *editor = nullptr;
     int32_t number = 0;
@@ -107,11 +99,10 @@ TEST_F(UndoTest, OtherApplicationsKeepNoTicket) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " on " + c.display);
-        auto *other = newEditor(c.program, c.display);
-        focusIn(other);
+        auto *other = focusedEditor(c.program, c.display, "");
         const int32_t n = focusNumber();
         ownerCall("Commit", Args().i(n).s("text").i(0).i(0));
-        host->onLoop([other] { other->report(); });
+        AddonTest::report(other);
         EXPECT_EQ(ownerCall("UndoCheck", Args().i(n)).i(0), c.code);
         focusOut(other);
     }

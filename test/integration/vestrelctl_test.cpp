@@ -250,15 +250,6 @@ std::string processName() {
     return name;
 }
 
-struct Panel {
-    std::string up, pre, down;
-    bool operator==(const Panel &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &os, const Panel &p) {
-    return os << "[" << p.up << "|" << p.pre << "|" << p.down << "]";
-}
-
 // The fixture's companion gives vestrel.Vestrel up, so that each run of
 // vestrelctl can take it.
 class VestrelctlTest : public AddonTest {
@@ -275,31 +266,14 @@ protected:
         EXPECT_EQ(result.status, 0) << result;
         return std::stoi(valueOf(result.out, "focus"));
     }
-    Panel panel(fcitx::InputContext *ic) {
-        return host->onLoop([ic] {
-            const auto &p = ic->inputPanel();
-            return Panel{p.auxUp().toString(), p.preedit().toString(),
-                         p.auxDown().toString()};
-        });
-    }
-    std::string buffer(EditorField *editor) {
-        return host->onLoop([editor] { return editor->buffer(); });
-    }
-    void report(EditorField *editor) {
-        host->onLoop([editor] { editor->report(); });
-    }
 };
 
 TEST_F(VestrelctlTest, QueriesOfAFocusedField) {
-    auto *editor = newEditor("gedit", "x11::0");
-    host->onLoop([editor] {
-        editor->setCapabilityFlags(fcitx::CapabilityFlags{
-            fcitx::CapabilityFlag::SurroundingText,
-            fcitx::CapabilityFlag::Multiline, fcitx::CapabilityFlag::Email});
-        editor->setBuffer("Hi there. next", 10, 10);
-    });
-    focusIn(editor);
-    report(editor);
+    focusedEditor("gedit", "x11::0", "Hi there. next",
+                  {fcitx::CapabilityFlag::SurroundingText,
+                   fcitx::CapabilityFlag::Multiline,
+                   fcitx::CapabilityFlag::Email},
+                  10);
     const int32_t number = currentFocus();
     const std::string n = std::to_string(number);
 
@@ -576,10 +550,7 @@ TEST_F(VestrelctlCommitTest, InvalidArgsOfTheAddon) {
 }
 
 TEST_F(VestrelctlTest, UndoAcrossTwoRuns) {
-    auto *editor = newEditor("xed", "x11::0");
-    host->onLoop([editor] { editor->setBuffer("Dear "); });
-    focusIn(editor);
-    report(editor);
+    auto *editor = focusedEditor("xed", "x11::0", "Dear ");
     const std::string n = std::to_string(currentFocus());
 
     ASSERT_EQ(run({"commit", "wörld"}).status, 0);
