@@ -80,13 +80,21 @@ class Session:
         bus, self.bus_address = start_bus(self.workdir, env)
         self._children.append(bus)
         env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
-        addons = self.extra_addons
-        if self.x11:
-            xvfb, self.display = start_xvfb(self.workdir, env)
-            self._children.append(xvfb)
-            env["DISPLAY"] = self.display
-            addons = _X11_ADDONS + addons
+        addons = self._start_display(env) + self.extra_addons
         env.update(self.daemon_env)
+        self._start_daemon(env, addons)
+
+    def _start_display(self, env):
+        """Starts what the daemon and the applications display on, and
+        sets it in ``env``; returns the daemon's addons for it."""
+        if not self.x11:
+            return ()
+        xvfb, self.display = start_xvfb(self.workdir, env)
+        self._children.append(xvfb)
+        env["DISPLAY"] = self.display
+        return _X11_ADDONS
+
+    def _start_daemon(self, env, addons):
         daemon, self.log = start_fcitx5(self.workdir, env, self.addon_dir,
                                         self.data_dir, addons, self.log_rules)
         self._children.append(daemon)

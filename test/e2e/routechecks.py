@@ -1,0 +1,200 @@
+"""The checks every Wayland route passes, shared by test_wayland_sway and
+test_wayland_weston; this module holds no test case of its own.
+
+A route's case sets up ``session`` (a WaylandSession), ``owner`` (the
+companion) and ``number`` (the focus number of the application's focused
+field), names what the daemon reports for it in ``program`` and
+``frontend``, and gives ``arrivals()`` (``(time, text)`` of every
+insertion the application received, on the time.monotonic clock) and
+``shown()`` (the field's text).
+"""
+
+import os
+import time
+
+from sessioncase import SessionCase
+from texts import MIXED
+from vestrel_harness import input_contexts, pump, wait_until
+from vestrel_harness.screens import changed_box, screenshot
+from vestrel_harness.wayland_session import WaylandSession
+
+# A commit left on an unflushed Wayland connection waits for an unrelated
+# event: seconds, or for ever. Delivery takes about a millisecond.
+PROMPT_S = 1.0
+PACE_CHUNK = 30
+PACE_MS = 400
+# A cue's panel holds two lines of text at least this large, in pixels.
+PANEL_MIN = (40, 25)
+# Each screenshot and comparison takes a tenth of a second or so.
+SCREEN_S = 3.0
+
+
+class WaylandCase(SessionCase):
+    program = None
+    frontend = None
+
+    def start_wayland_session(self, compositor):
+        # The input method's name, shown in the panel for a second after
+        # focus-in, would take the panel from a cue and show on screen.
+        session = WaylandSession(compositor, show_im_info=False)
+        session.__enter__()
+        self.addCleanup(session.stop)
+        return session
+
+    def take_focus_number(self):
+        self.number, reachable = self.owner.context()[:2]
+        self.assertTrue(reachable, "the focused field is not reachable")
+
+    def arrivals(self):
+        raise NotImplementedError
+
+    def shown(self):
+        raise NotImplementedError
+
+    def wait_shown(self, text, timeout=5.0):
+        try:
+            wait_until(lambda: self.shown() == text, timeout)
+        except TimeoutError:
+            self.fail(f"the field shows {self.shown()!r} after {timeout} s, "
+                      f"not {text!r}")
+
+    def screen(self, name):
+        return screenshot(self.session,
+                          os.path.join(self.session.workdir, name + ".png"))
+
+    def wait_screen(self, base, condition, what, timeout=SCREEN_S):
+        """Takes screenshots until the box in which one differs from
+        ``base`` satisfies ``condition``; returns that box."""
+        shots = []
+
+        def matches():
+            shots.append(changed_box(base, self.screen(f"s{len(shots)}")))
+            return condition(shots[-1])
+        try:
+            wait_until(matches, timeout)
+        except TimeoutError:
+            self.fail(f"the screen never showed {what}: it differed from "
+                      f"before in {shots[-1:]}")
+        return shots[-1]
+
+
+class RouteChecks:
+    """Mixed into a ``WaylandCase`` of one route."""
+
+    def test_context_reports_the_route_and_the_wayland_display(self):
+        number, reachable, kinds, program, frontend = \
+            self.owner.context()[:5]
+        self.assertEqual((number, reachable, kinds, program, frontend),
+                         (self.number, True, [], self.program,
+                          self.frontend))
+        contexts = input_contexts(self.session.bus_address)
+        self.assertEqual({c["display"] for c in contexts}, {"wayland:"})
+        self.assertEqual([(c["program"], c["frontend"]) for c in contexts
+                          if c["focus"]], [(self.program, self.frontend)])
+
+    def test_one_piece_commit_arrives_at_once_byte_for_byte(self):
+        sent = time.monotonic()
+        self.assertEqual(self.owner.commit(self.number, MIXED),
+                         (0, 0, len(MIXED)))
+        self.wait_shown(MIXED, PROMPT_S)
+        self.assertEqual([text for _, text in self.arrivals()], [MIXED])
+        self.assertLess(self.arrivals()[0][0] - sent, PROMPT_S)
+        self.assertEqual(self.shown().encode(), MIXED.encode())
+
+    def test_paced_chunks_arrive_before_the_next_is_due(self):
+        code, job, delivered = self.owner.commit(self.number, MIXED,
+                                                 PACE_CHUNK, PACE_MS)
+        # The first chunk is in before the reply; each later one just
+        # before its Committed signal.
+        committed = [(time.monotonic(), delivered)]
+        self.assertEqual(code, 1)
+        signals = []
+
+        def next_signal():
+            mine = [s for s in self.owner.committed if s[0] == job]
+            return mine[len(signals)] if len(mine) > len(signals) else None
+        while not signals or signals[-1][1] == 1:
+            signals.append(wait_until(next_signal, 5.0,
+                                      f"signal {len(signals) + 1} of job "
+                                      f"{job}"))
+            committed.append((time.monotonic(), signals[-1][2]))
+        total = len(MIXED)
+        ends = [end for _, end in committed]
+        self.assertEqual(signals, [(job, 1, end, total) for end in
+                                   ends[1:-1]] + [(job, 0, total, total)])
+        try:
+            wait_until(lambda: len(self.arrivals()) >= len(committed),
+                       PACE_MS / 1000)
+        except TimeoutError:
+            pass  # the check below tells which chunks are missing
+        # Chunk k+1 is due PACE_MS after chunk k went in: chunk k must be
+        # in the application well before, not in a burst with chunk k+1.
+        arrivals = self.arrivals()
+        late = [(index + 1, round(arrival - went_in, 3))
+                for index, ((went_in, _), (arrival, _))
+                in enumerate(zip(committed, arrivals))
+                if arrival - went_in >= PACE_MS / 2000]
+        self.assertEqual(
+            (len(arrivals), late), (len(committed), []),
+            f"{len(arrivals)} of {len(committed)} chunks arrived; late "
+            f"(chunk, seconds after it went in): {late}")
+        received_ends, end = [], 0
+        for _, text in arrivals:
+            end += len(text)
+            received_ends.append(end)
+        self.assertEqual(received_ends, ends)
+        self.wait_shown(MIXED)
+        self.assertEqual(self.shown().encode(), MIXED.encode())
+
+    def test_undo_where_the_route_names_a_table_program(self):
+        # The D-Bus routes run applications named in the undo table.
+        if not self.program:
+            # A native route names no program: the answers are those for
+            # an application outside the table.
+            self.assertEqual(self.owner.commit(self.number, "Hello")[0], 0)
+            self.wait_shown("Hello")
+            self.assertEqual(self.owner.undo_check(self.number), 2)
+            self.assertEqual(self.owner.undo(self.number, "Hello", "Hi"), 2)
+            # Time for a deletion or replacement made all the same to show.
+            pump(0.2)
+            self.assertEqual([text for _, text in self.arrivals()],
+                             ["Hello"])
+            self.assertEqual(self.shown(), "Hello")
+            return
+        # The toolkit reports the text after a commit in its own time; the
+        # ticket of the next commit is taken against that report.
+        self.assertEqual(self.owner.commit(self.number, "Hello ")[0], 0)
+        wait_until(lambda: self.owner.context()[5] == "space",
+                   what="the field's report of the first insertion")
+        self.assertEqual(self.owner.commit(self.number, "wrold")[0], 0)
+        self.wait_shown("Hello wrold")
+        wait_until(lambda: self.owner.undo_check(self.number) == 0,
+                   what="the insertion confirmed in place")
+        self.assertEqual(self.owner.undo(self.number, "wrold", "world"), 0)
+        self.wait_shown("Hello world", PROMPT_S)
+        self.assertEqual([text for _, text in self.arrivals()],
+                         ["Hello ", "wrold", "world"])
+        self.assertEqual(self.owner.undo_check(self.number), 2)
+
+    def check_cue_drawn(self, near):
+        """A cue shows a panel on screen, a longer one a wider panel, and
+        CueOff takes it away. ``near(box)`` tells whether a box lies where
+        the field's panel belongs."""
+        base = self.screen("base")
+
+        def panel(box):
+            return box is not None and box[2] >= PANEL_MIN[0] and \
+                box[3] >= PANEL_MIN[1] and near(box)
+        self.assertEqual(self.owner.cue("Говорите", "…слушаю"), 0)
+        short = self.wait_screen(base, panel, "the cue's panel")
+        self.assertEqual(
+            self.owner.cue("Говорите, я слушаю внимательно", "…слушаю",
+                           "🎤 rec"), 0)
+        self.wait_screen(base, lambda box: panel(box) and box[2] > short[2],
+                         "a wider panel for the longer cue")
+        self.assertEqual(self.owner.cue_off(), 0)
+        # Qt leaves a few pixels of the field's frame under the panel's
+        # corner unrepainted: nothing of a panel's size may be left.
+        self.wait_screen(base, lambda box: box is None or
+                         box[2] < PANEL_MIN[0] or box[3] < PANEL_MIN[1],
+                         "no panel left after CueOff")

@@ -1,0 +1,34 @@
+"""Screenshots of a Wayland session's screen, and where two differ.
+
+sway: grim, through sway's screencopy protocol; weston: ImageMagick's
+``import`` of the X screen that weston's window is on.
+"""
+
+import os
+import subprocess
+
+
+def screenshot(session, path):
+    """Saves the session's screen to the PNG file ``path``."""
+    if session.compositor == "sway":
+        command, env = ["grim", path], session.app_env()
+    else:
+        command = ["import", "-window", "root", path]
+        env = {"DISPLAY": session.display,
+               "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    subprocess.run(command, env=env, check=True, timeout=10,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return path
+
+
+def changed_box(before, after):
+    """The smallest rectangle holding every pixel in which the PNG files
+    ``before`` and ``after`` differ, as ``(x, y, width, height)``; None
+    when they are the same."""
+    result = subprocess.run(
+        ["convert", before, after, "-compose", "difference", "-composite",
+         "-format", "%@", "info:"], check=True, timeout=10,
+        capture_output=True, text=True)
+    size, x, y = result.stdout.strip().split("+")
+    width, height = (int(n) for n in size.split("x"))
+    return (int(x), int(y), width, height) if width and height else None
