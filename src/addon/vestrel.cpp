@@ -413,8 +413,8 @@ void VestrelAddon::watchEvents() {
        [this](Event &, Context *, Id id) { inserter.resetEvent(id, true); });
 }
 
-// Only on an X11-free or mixed system is there a "wayland" addon; without
-// it nothing here is needed.
+// The "wayland" addon runs only where there are Wayland sessions; without it
+// there is nothing to flush.
 void VestrelAddon::watchWayland() {
     auto *wayland = instance->addonManager().addon("wayland");
     if (!wayland) {
