@@ -12,7 +12,7 @@
 namespace vestrelctl {
 namespace {
 
-struct CommandSpec {
+struct CommandShape {
     Command command;
     const char *name;
     std::vector<std::string_view> options;
@@ -20,8 +20,8 @@ struct CommandSpec {
     size_t maxArgs;
 };
 
-const std::vector<CommandSpec> &commandSpecs() {
-    static const std::vector<CommandSpec> specs = {
+const std::vector<CommandShape> &commandShapes() {
+    static const std::vector<CommandShape> shapes = {
         {Command::help, "help", {}, 0, 1},
         {Command::context, "context", {"json"}, 0, 0},
         {Command::around, "around", {"json"}, 0, 0},
@@ -32,13 +32,13 @@ const std::vector<CommandSpec> &commandSpecs() {
         {Command::cueOff, "cue-off", {"json"}, 0, 0},
         {Command::watch, "watch", {"json", "count", "seconds"}, 0, 0},
     };
-    return specs;
+    return shapes;
 }
 
-const CommandSpec *findCommand(std::string_view name) {
-    for (const auto &spec : commandSpecs()) {
-        if (name == spec.name) {
-            return &spec;
+const CommandShape *findCommand(std::string_view name) {
+    for (const auto &shape : commandShapes()) {
+        if (name == shape.name) {
+            return &shape;
         }
     }
     return nullptr;
@@ -201,41 +201,41 @@ Options parseOptions(const std::vector<std::string> &args) {
                                         "--help)"
                                       : words.firstError);
     }
-    const auto *spec = findCommand(words.positionals[0]);
-    if (!spec) {
+    const auto *shape = findCommand(words.positionals[0]);
+    if (!shape) {
         fail("unknown command '" + words.positionals[0] +
              "' (see vestrelctl --help)");
     }
     const std::string see =
-        std::string(" (see vestrelctl help ") + spec->name + ")";
+        std::string(" (see vestrelctl help ") + shape->name + ")";
     if (words.help) {
-        if (spec->command != Command::help) {
-            options.helpTopic = spec->command;
+        if (shape->command != Command::help) {
+            options.helpTopic = shape->command;
         }
         return options;
     }
     if (!words.firstError.empty()) {
         fail(words.firstError + see);
     }
-    options.command = spec->command;
+    options.command = shape->command;
 
     const std::vector<std::string> rest(words.positionals.begin() + 1,
                                         words.positionals.end());
-    if (rest.size() < spec->minArgs || rest.size() > spec->maxArgs) {
-        const std::string wanted = spec->minArgs == spec->maxArgs
-                                       ? std::to_string(spec->minArgs)
-                                       : std::to_string(spec->minArgs) +
+    if (rest.size() < shape->minArgs || rest.size() > shape->maxArgs) {
+        const std::string wanted = shape->minArgs == shape->maxArgs
+                                       ? std::to_string(shape->minArgs)
+                                       : std::to_string(shape->minArgs) +
                                              " to " +
-                                             std::to_string(spec->maxArgs);
-        fail(std::string("'") + spec->name + "' takes " + wanted +
+                                             std::to_string(shape->maxArgs);
+        fail(std::string("'") + shape->name + "' takes " + wanted +
              " arguments, not " + std::to_string(rest.size()) + see);
     }
     bool chunkGiven = false;
     bool pauseGiven = false;
     for (const auto &[name, value] : words.options) {
-        if (std::find(spec->options.begin(), spec->options.end(), name) ==
-            spec->options.end()) {
-            fail(std::string("'") + spec->name + "' takes no --" + name + see);
+        if (std::find(shape->options.begin(), shape->options.end(), name) ==
+            shape->options.end()) {
+            fail(std::string("'") + shape->name + "' takes no --" + name + see);
         }
         applyOption(options, name, value);
         chunkGiven = chunkGiven || name == "chunk";
