@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import time
 
-from gi.repository import GLib
 
 from .gtkapp import DEBIAN_PYTHON, GtkFieldApp
 
@@ -27,14 +26,11 @@ class TimedReports:
 
     arrivals = None
 
-    def _on_output(self, fd, condition):
+    def _on_line(self, line):
         if self.arrivals is None:
             self.arrivals = []
-        count = len(self.messages)
-        keep = super()._on_output(fd, condition)
-        now = time.monotonic()
-        self.arrivals += [now] * (len(self.messages) - count)
-        return keep
+        super()._on_line(line)
+        self.arrivals.append(time.monotonic())
 
     def timed_inserts(self, field):
         """``(arrival, text)`` of every insertion into ``field``."""
@@ -67,16 +63,10 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
         self.messages = []
         self.arrivals = []
         self.state = None
-        self._partial = b""
         self.child = session.spawn(
             argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             log_path=os.path.join(session.workdir, f"{name}.log"))
-        out = self.child.process.stdout
-        os.set_blocking(out.fileno(), False)
-        self._watch = GLib.io_add_watch(out.fileno(), GLib.PRIORITY_DEFAULT,
-                                        GLib.IO_IN | GLib.IO_HUP,
-                                        self._on_output)
-        self.child.before_close.append(self._unwatch)
+        self.child.watch_lines(self._on_line)
 
     def wait_ready(self, timeout=15.0):
         """Waits until the window has keyboard focus. On Wayland no late

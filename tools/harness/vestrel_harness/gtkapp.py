@@ -4,7 +4,6 @@ import json
 import os
 import subprocess
 
-from gi.repository import GLib
 
 from .controller import input_contexts
 from .waiting import pump, wait_until
@@ -45,19 +44,7 @@ class GtkFieldApp:
         self.bus_address = session.bus_address
         self.messages = []
         self.state = None
-        self._partial = b""
-        out = self.child.process.stdout
-        os.set_blocking(out.fileno(), False)
-        self._watch = GLib.io_add_watch(out.fileno(), GLib.PRIORITY_DEFAULT,
-                                        GLib.IO_IN | GLib.IO_HUP,
-                                        self._on_output)
-        # A watch left on a closed descriptor would read whatever reuses it.
-        self.child.before_close.append(self._unwatch)
-
-    def _unwatch(self):
-        if self._watch is not None:
-            GLib.source_remove(self._watch)
-            self._watch = None
+        self.child.watch_lines(self._on_line)
 
     def wait_ready(self, timeout=15.0):
         """Waits until the window is active and the input-method module has
@@ -75,22 +62,11 @@ class GtkFieldApp:
                                input_contexts(self.bus_address)) >= 2,
                    timeout, "the input contexts of both fields set up")
 
-    def _on_output(self, fd, condition):
-        try:
-            data = os.read(fd, 65536)
-        except BlockingIOError:
-            return True
-        if not data:
-            self._watch = None
-            return False
-        lines = (self._partial + data).split(b"\n")
-        self._partial = lines.pop()
-        for line in lines:
-            message = json.loads(line)
-            self.messages.append(message)
-            if message["event"] == "state":
-                self.state = message
-        return True
+    def _on_line(self, line):
+        message = json.loads(line)
+        self.messages.append(message)
+        if message["event"] == "state":
+            self.state = message
 
     def command(self, line):
         """Sends one command line ("focus 2", "state", ...)."""

@@ -10,6 +10,8 @@ import signal
 import subprocess
 import time
 
+from gi.repository import GLib
+
 _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 
@@ -55,6 +57,39 @@ class Child:
 
     def running(self):
         return self.process.poll() is None
+
+    def watch_lines(self, on_line):
+        """Calls ``on_line`` with every line (str, without its newline) that
+        the child writes to its stdout pipe, while GLib's default context
+        runs. The watch goes before the pipe is closed: one left on a
+        closed descriptor would read whatever reuses it."""
+        out = self.process.stdout
+        os.set_blocking(out.fileno(), False)
+        partial = b""
+
+        def on_output(fd, _condition):
+            nonlocal partial
+            try:
+                data = os.read(fd, 65536)
+            except BlockingIOError:
+                return True
+            if not data:
+                watch[0] = None
+                return False
+            lines = (partial + data).split(b"\n")
+            partial = lines.pop()
+            for line in lines:
+                on_line(line.decode("utf-8", "replace"))
+            return True
+
+        watch = [GLib.io_add_watch(out.fileno(), GLib.PRIORITY_DEFAULT,
+                                   GLib.IO_IN | GLib.IO_HUP, on_output)]
+
+        def unwatch():
+            if watch[0] is not None:
+                GLib.source_remove(watch[0])
+                watch[0] = None
+        self.before_close.append(unwatch)
 
     def stop(self, grace=5.0):
         """SIGTERM, wait up to ``grace`` seconds, then SIGKILL; reaps it.

@@ -11,7 +11,6 @@ import re
 import subprocess
 import time
 
-from gi.repository import GLib
 
 from .controller import input_contexts
 from .waiting import wait_until
@@ -55,23 +54,12 @@ class WestonEditor:
             pass
         self.events = []
         self.received = []
-        self._partial = b""
         # libwayland logs to stderr; the handle reads it on stdout.
         self.child = session.spawn(
             ["sh", "-c", 'exec weston-editor "$0" 2>&1', entry],
             env=session.app_env(WAYLAND_DEBUG="client"),
             stdout=subprocess.PIPE)
-        out = self.child.process.stdout
-        os.set_blocking(out.fileno(), False)
-        self._watch = GLib.io_add_watch(out.fileno(), GLib.PRIORITY_DEFAULT,
-                                        GLib.IO_IN | GLib.IO_HUP,
-                                        self._on_output)
-        self.child.before_close.append(self._unwatch)
-
-    def _unwatch(self):
-        if self._watch is not None:
-            GLib.source_remove(self._watch)
-            self._watch = None
+        self.child.watch_lines(self._take)
 
     @property
     def text(self):
@@ -115,20 +103,6 @@ class WestonEditor:
             env={"DISPLAY": self.session.display,
                  "PATH": os.environ.get("PATH", "/usr/bin:/bin")},
             check=True, timeout=10)
-
-    def _on_output(self, fd, condition):
-        try:
-            data = os.read(fd, 65536)
-        except BlockingIOError:
-            return True
-        if not data:
-            self._watch = None
-            return False
-        lines = (self._partial + data).split(b"\n")
-        self._partial = lines.pop()
-        for line in lines:
-            self._take(line.decode("utf-8", "replace"))
-        return True
 
     def _take(self, line):
         match = _EVENT.match(line)
