@@ -54,14 +54,15 @@ constexpr char invalidArgsError[] = "org.freedesktop.DBus.Error.InvalidArgs";
 constexpr uint64_t ownerQueryUs = 500000;
 constexpr uint64_t timerAccuracyUs = 1000;
 
-// The context's UUID as 32 lowercase hexadecimal digits.
+// The context's UUID as 32 lowercase hexadecimal digits; computed for every
+// event, key presses included.
 std::string fieldIdOf(const fcitx::InputContext *ic) {
+    static constexpr char digits[] = "0123456789abcdef";
     std::string id;
     id.reserve(32);
-    char digits[3];
     for (uint8_t byte : ic->uuid()) {
-        std::snprintf(digits, sizeof(digits), "%02x", byte);
-        id += digits;
+        id += digits[byte >> 4];
+        id += digits[byte & 0xF];
     }
     return id;
 }
