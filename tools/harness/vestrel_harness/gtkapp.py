@@ -11,6 +11,9 @@ from .waiting import pump, wait_until
 DEBIAN_PYTHON = "/usr/bin/python3"
 # The late X message comes within milliseconds of the FocusIn.
 _FOCUS_SETTLE_S = 0.1
+# How long the daemon may take to show a field's FocusIn before the
+# field is focused again.
+_DAEMON_FOCUS_S = 2.0
 _FOCUS_ATTEMPTS = 3
 _SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                        "gtk_field.py")
@@ -85,7 +88,7 @@ class GtkFieldApp:
         """
         for _ in range(_FOCUS_ATTEMPTS):
             self._move_focus(field, timeout)
-            if field == 0 or self._daemon_keeps_focus(timeout):
+            if field == 0 or self._daemon_keeps_focus(_DAEMON_FOCUS_S):
                 return
             self._move_focus(0, timeout)
         raise RuntimeError(f"the daemon does not keep field {field} "
@@ -100,7 +103,12 @@ class GtkFieldApp:
         def ours_focused():
             return any(c["focus"] and c["program"] == self.program
                        for c in input_contexts(self.bus_address))
-        wait_until(ours_focused, timeout, "the daemon to focus the field")
+        # A FocusIn that the late X message overtook never shows at all:
+        # then the field is focused again, too.
+        try:
+            wait_until(ours_focused, timeout, "the daemon to focus the field")
+        except TimeoutError:
+            return False
         pump(_FOCUS_SETTLE_S)
         return ours_focused()
 
