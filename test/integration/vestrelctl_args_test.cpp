@@ -6,6 +6,7 @@
 #include "jsonobject.h"
 #include "options.h"
 #include "progressbar.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -184,9 +185,10 @@ TEST(VestrelctlTextTest, WhatSdBusWouldRefuse) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         EXPECT_EQ(firstBadByte(c.text), c.bad);
     }
-    EXPECT_EQ(codePoints(""), 0u);
-    EXPECT_EQ(codePoints("wörld 🌍"), 7u);
-    EXPECT_EQ(codePoints("cafe\xCC\x81"), 5u);
+    // What the text's total is counted with once it passes.
+    EXPECT_EQ(vestrel::decodeUtf8("").size(), 0u);
+    EXPECT_EQ(vestrel::decodeUtf8("wörld 🌍").size(), 7u);
+    EXPECT_EQ(vestrel::decodeUtf8("cafe\xCC\x81").size(), 5u);
 }
 
 TEST(VestrelctlFormatTest, JsonStrings) {

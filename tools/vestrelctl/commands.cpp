@@ -8,6 +8,9 @@
 #include "interrupts.h"
 #include "progressbar.h"
 
+#include "inserter.h"
+#include "utf8.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,7 +101,7 @@ void followJob(BusClient &client, Interrupts &interrupts,
         outcome.delivered = committed->delivered;
         outcome.total = committed->total;
         bar.show(committed->delivered, committed->total);
-        if (committed->status != jobInProgress) {
+        if (committed->status != vestrel::commitPaced) {
             outcome.status = committed->status;
             return;
         }
@@ -113,16 +116,16 @@ void commit(const Options &options, BusClient &client,
     CommitOutcome outcome;
     outcome.reply = client.commit(focus, text, options.chunk, options.pauseMs);
     outcome.delivered = outcome.reply.delivered;
-    outcome.total = static_cast<int32_t>(codePoints(text));
-    if (outcome.reply.code == commitPaced) {
+    outcome.total = static_cast<int32_t>(vestrel::decodeUtf8(text).size());
+    if (outcome.reply.code == vestrel::commitPaced) {
         followJob(client, interrupts, outcome);
     }
     print(formatCommit(outcome, options.json));
     const int32_t code = outcome.reply.code;
-    if (code != commitAtOnce && code != commitPaced) {
+    if (code != vestrel::commitDone && code != vestrel::commitPaced) {
         refuse("commit refused", code, commitCodeMeaning(code));
     }
-    if (outcome.status && *outcome.status != jobDone) {
+    if (outcome.status && *outcome.status != vestrel::commitDone) {
         throw Failure(ExitStatus::refused,
                       "job " + std::to_string(outcome.reply.job) + " " +
                           jobStatusMeaning(*outcome.status) + " (status " +

@@ -58,12 +58,4 @@ std::optional<size_t> firstBadByte(std::string_view text) {
     return std::nullopt;
 }
 
-size_t codePoints(std::string_view text) {
-    size_t count = 0;
-    for (char byte : text) {
-        count += !continuation(static_cast<unsigned char>(byte));
-    }
-    return count;
-}
-
 } // namespace vestrelctl

@@ -14,9 +14,6 @@ namespace vestrelctl {
 // noncharacter), or none when the text can be sent.
 std::optional<size_t> firstBadByte(std::string_view text);
 
-// Code points in a text that firstBadByte accepts.
-size_t codePoints(std::string_view text);
-
 } // namespace vestrelctl
 
 #endif // VESTRELCTL_DBUSSTRING_H
