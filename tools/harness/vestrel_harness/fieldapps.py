@@ -10,7 +10,6 @@ text-input-v3 to input-method-v2, frontend "wayland_v2", no program name);
 
 import os
 import shutil
-import subprocess
 import time
 
 
@@ -58,15 +57,9 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
     def __init__(self, session, argv, env, name, route, program):
         self.route = route
         self.frontend = FRONTENDS[route]
-        self.program = program if route == "dbus" else ""
-        self.bus_address = session.bus_address
-        self.messages = []
         self.arrivals = []
-        self.state = None
-        self.child = session.spawn(
-            argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            log_path=os.path.join(session.workdir, f"{name}.log"))
-        self.child.watch_lines(self._on_line)
+        self._start(session, argv, env, name,
+                    program if route == "dbus" else "")
 
     def wait_ready(self, timeout=15.0):
         """Waits until the window has keyboard focus. On Wayland no late

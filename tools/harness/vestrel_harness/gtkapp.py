@@ -38,15 +38,20 @@ class GtkFieldApp:
         if not session.display:
             raise ValueError("the GTK application needs an X session")
         env = session.app_env(GTK_IM_MODULE="fcitx", NO_AT_BRIDGE="1")
-        self.child = session.spawn(
-            [DEBIAN_PYTHON, _SCRIPT, program] +
-            (["password"] if password_entry else []), env=env,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            log_path=os.path.join(session.workdir, f"gtk-{program}.log"))
+        self._start(session, [DEBIAN_PYTHON, _SCRIPT, program] +
+                    (["password"] if password_entry else []), env,
+                    f"gtk-{program}", program)
+
+    def _start(self, session, argv, env, log_name, program):
+        """Starts the application and follows its reports; ``program`` is
+        the name the daemon reports for its contexts."""
         self.program = program
         self.bus_address = session.bus_address
         self.messages = []
         self.state = None
+        self.child = session.spawn(
+            argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            log_path=os.path.join(session.workdir, f"{log_name}.log"))
         self.child.watch_lines(self._on_line)
 
     def wait_ready(self, timeout=15.0):
