@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Time from Commit to the text in the application, on every route.
 
 For each route (sway native GTK, sway D-Bus GTK, sway D-Bus Qt, weston

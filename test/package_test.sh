@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The Debian package holds the addon where Fcitx5 looks for it, its
 # metadata, vestrelctl and the interface file, and depends on the runtime.
 set -euo pipefail

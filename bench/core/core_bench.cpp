@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the text rules and the commit planning scale with the text: each is
 // run at several sizes and fitted against O(N).
 #include "inserter.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The vestrel addon: a D-Bus object through which the owner of
 // vestrel.Vestrel puts text into the focused field, and the wiring of the
 // framework's events, timers and bus into the framework-free core.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "inserter.h"
 #include "kinds.h"
 #include "requestlimits.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #ifndef VESTREL_CORE_UTF8_H
 #define VESTREL_CORE_UTF8_H
 

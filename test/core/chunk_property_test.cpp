@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Property checks over many generated texts: chunk plans obey the boundary
 // rule, and valid UTF-8 survives decoding, chunking and re-encoding.
 #include "textrules.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Recording fakes of the two ports, with a manual clock and one pending
 // timer that the test fires, so paced work runs without sleeping.
 #ifndef VESTREL_TEST_FAKEPORTS_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // An inserter wired to a recording port and a tracker focused on field f1.
 #ifndef VESTREL_TEST_INSERTERFIXTURE_H
 #define VESTREL_TEST_INSERTERFIXTURE_H

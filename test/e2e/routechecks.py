@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The checks every Wayland route passes, shared by test_wayland_sway and
 test_wayland_weston; this module holds no test case of its own.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Base class of the end-to-end tests: each test runs its own sessions and
 must leave no process of its own behind."""
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Only the owner of vestrel.Vestrel may call, and only it hears."""
 
 import unittest

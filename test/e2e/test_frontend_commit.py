@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Commits through Fcitx5's D-Bus frontend, into editor-like fields."""
 
 import unittest

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Cues reach a client that draws its own input panel, and give way to
 the daemon's own use of that panel."""
 

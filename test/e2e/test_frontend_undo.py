@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Undo of the last insertion through an editor-like D-Bus frontend field."""
 
 import unittest

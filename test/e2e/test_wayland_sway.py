@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Insertions into real GTK 3 and Qt 5 applications under sway: GTK on the
 native route (text-input-v3 to input-method-v2) and on the D-Bus route,
 Qt on the D-Bus route."""

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Insertions into weston-editor, weston's own text-input-v1 client, on
 the native input-method-v1 route, with fcitx5 as weston's input method."""
 

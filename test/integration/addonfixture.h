@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One test's world: a private bus, a real instance with the addon loaded
 // from the build tree, the companion application that owns vestrel.Vestrel
 // and a stranger that does not.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A text field of a pretend editor, as a frontend would give it to the
 // framework: it keeps its own buffer, applies commits and deletions to it
 // like an application does, and reports its surrounding text when told.

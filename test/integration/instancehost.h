@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A real fcitx::Instance with the test addons, the "dbus" addon and vestrel,
 // running its own event loop on a thread of its own, so that a test can make
 // blocking bus calls into it and still reach its loop.

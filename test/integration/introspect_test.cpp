@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The interface file that companion applications generate bindings from
 // must declare what the live object serves.
 #include "addonfixture.h"

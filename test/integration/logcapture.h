@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Collects the framework's log lines in memory, for tests that check what
 // the addon wrote.
 #ifndef VESTREL_TEST_LOGCAPTURE_H

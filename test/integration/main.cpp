@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The integration suite runs real fcitx::Instance objects in this process:
 // the framework reads its paths once, so they are set before anything else.
 #include "logcapture.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The parts of vestrelctl that need no bus: its command line, the checks
 // of texts, and how results are written.
 #include "dbusstring.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // vestrelctl as a real process against a real instance with the addon, on
 // the test's private bus.
 #include "addonfixture.h"

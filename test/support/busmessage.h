@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Moves values between sd-bus messages and the test-facing value types.
 #ifndef VESTREL_TEST_BUSMESSAGE_H
 #define VESTREL_TEST_BUSMESSAGE_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One client connection to a bus, playing a companion application or a
 // stranger in a test. Every call blocks until done, so a test thread can use
 // it while the program under test runs its own loop in another thread; one

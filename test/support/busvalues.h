@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // D-Bus values as tests see them: an argument list to send, and the decoded
 // top-level values of a received message.
 #ifndef VESTREL_TEST_BUSVALUES_H

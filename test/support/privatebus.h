@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A dbus-daemon of the test's own, on a socket in a fresh temporary
 // directory, ended by its PID when the object goes.
 #ifndef VESTREL_TEST_PRIVATEBUS_H

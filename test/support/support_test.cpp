@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Proves PrivateBus and BusPeer against a real dbus-daemon of each test's
 // own.
 #include "buspeer.h"

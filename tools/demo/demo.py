@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A scripted session with vestrelctl in a private desktop session.
 
 It starts a private bus and fcitx5 with the addon from the build tree, opens

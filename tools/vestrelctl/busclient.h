@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // vestrelctl's one connection to the session bus: it owns vestrel.Vestrel,
 // calls the addon's methods and collects the signals the addon sends it.
 #ifndef VESTRELCTL_BUSCLIENT_H

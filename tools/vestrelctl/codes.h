@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the addon's reply codes and job statuses mean, in words. The codes
 // themselves are the core's (vestrel::CommitCode and the rest).
 #ifndef VESTRELCTL_CODES_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The commands of vestrelctl, run against the addon over the bus.
 #ifndef VESTRELCTL_COMMANDS_H
 #define VESTRELCTL_COMMANDS_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a text must be to travel as a D-Bus string, checked before the
 // message is built so that the user learns which text and where.
 #ifndef VESTRELCTL_DBUSSTRING_H

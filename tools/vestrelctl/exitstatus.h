@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How vestrelctl ends, and the exception that carries a failure to main.
 #ifndef VESTRELCTL_EXITSTATUS_H
 #define VESTRELCTL_EXITSTATUS_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The results of vestrelctl as text for stdout: "key: value" lines for
 // people, or with `json` one JSON object per result.
 #ifndef VESTRELCTL_FORMAT_H

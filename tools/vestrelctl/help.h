@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The --help texts of vestrelctl and of each of its commands.
 #ifndef VESTRELCTL_HELP_H
 #define VESTRELCTL_HELP_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Ctrl-C and SIGTERM turned into a readable descriptor while a command
 // waits, so that it can end tidily instead of dying mid-line.
 #ifndef VESTRELCTL_INTERRUPTS_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One flat JSON object on one line, built member by member.
 #ifndef VESTRELCTL_JSONOBJECT_H
 #define VESTRELCTL_JSONOBJECT_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // vestrelctl: a command-line companion of the vestrel addon, for people who
 // build or debug the application that owns vestrel.Vestrel.
 #include "commands.h"

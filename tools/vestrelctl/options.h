@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The command line of vestrelctl, parsed without touching the bus.
 #ifndef VESTRELCTL_OPTIONS_H
 #define VESTRELCTL_OPTIONS_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The progress of a paced job on stderr: redrawn in place on a terminal,
 // one line per step otherwise, so that a log or a pipe keeps every step.
 #ifndef VESTRELCTL_PROGRESSBAR_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the addon answers and signals, as plain values.
 #ifndef VESTRELCTL_REPLIES_H
 #define VESTRELCTL_REPLIES_H

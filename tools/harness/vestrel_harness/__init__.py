@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Harness for running the vestrel addon for real.
 
 A ``Session`` starts a private dbus-daemon, optionally Xvfb, and the real

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Callers of the addon's object /vestrel/Input on a private bus.
 
 ``Companion`` owns vestrel.Vestrel, as the companion application does;

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The daemon's own controller (org.fcitx.Fcitx.Controller1 of the dbus
 addon): what it says about its input contexts, which the addon's interface
 does not report (display, capability flags), and input-method switching.

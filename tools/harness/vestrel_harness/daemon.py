@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The real fcitx5 daemon with the vestrel addon, on a private bus."""
 
 import os

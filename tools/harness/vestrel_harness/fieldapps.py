@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Handles on the field applications (gtk_field.py, qt_field.py) that
 also note when each of their reports arrived, and run in a Wayland
 session on one route to the daemon.

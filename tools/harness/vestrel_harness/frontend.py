@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A client of Fcitx5's D-Bus frontend, the protocol of the GTK and Qt
 input-method modules.
 

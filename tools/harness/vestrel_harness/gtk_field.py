@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A real GTK 3 application with two text fields, driven by a test.
 
 Run with Debian's /usr/bin/python3 under an X display, GTK_IM_MODULE=fcitx

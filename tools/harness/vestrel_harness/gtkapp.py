@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The test's handle on gtk_field.py, a real GTK 3 application."""
 
 import json

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """What the daemon sends a toolkit's fcitx module for its own input panel.
 
 The daemon sends UpdateClientSideUI only to the creator of the input

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Child processes that cannot outlive the test that started them.
 
 Every process is started with PR_SET_PDEATHSIG, so the kernel kills it when

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A real Qt 5 application with two text fields, driven by a test.
 
 Run with Debian's /usr/bin/python3 (python3-pyqt5), QT_IM_MODULE=fcitx

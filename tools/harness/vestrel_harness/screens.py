@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Screenshots of a Wayland session's screen, and where two differ.
 
 sway: grim, through sway's screencopy protocol; weston: ImageMagick's

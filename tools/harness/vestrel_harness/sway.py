@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """sway headless, the wlroots compositor of the input-method-v2 route.
 
 sway refuses to run as root, so under root it runs as the unprivileged

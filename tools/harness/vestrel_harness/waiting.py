@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """The test side's one event loop: GLib's default context.
 
 Every bus connection of the harness is attached to it, and signals and

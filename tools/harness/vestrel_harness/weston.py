@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """weston nested in an X display, with fcitx5 as its input method: the
 input-method-v1 route.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """weston-editor, weston's demo client of text-input-v1, in a weston
 ``WaylandSession``: the native client of the input-method-v1 route.
 
