@@ -56,6 +56,17 @@ enum CommitCode : int32_t {
     commitStopped = 5,
 };
 
+// Result codes of UndoCheck and Undo; an Undo refused for its arguments has
+// no code, and its report carries undoInvalidArgs.
+enum UndoCode : int32_t {
+    undoInvalidArgs = -1,
+    undoOk = 0,
+    undoNoMatch = 2,
+    undoNoFocus = 3,
+    undoBusy = 4,
+    undoUnavailable = 6,
+};
+
 // Undo ticket placement codes, which are also its expiry reasons 1 to 5,
 // and the other expiry reasons.
 enum TicketReason : int32_t {
