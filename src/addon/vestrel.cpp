@@ -411,10 +411,10 @@ void VestrelAddon::watchEvents() {
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
        [this](Event &event, Context *, Id id) {
            const auto &key = static_cast<fcitx::KeyEvent &>(event);
-           inserter.keyEvent(id, key.isRelease(), key.key().isModifier(), true);
+           inserter.keyEvent(id, key.isRelease(), key.key().isModifier());
        });
     on(EventType::InputContextReset, Phase::PreInputMethod, "сбросе",
-       [this](Event &, Context *, Id id) { inserter.resetEvent(id, true); });
+       [this](Event &, Context *, Id id) { inserter.resetEvent(id); });
 }
 
 // The "wayland" addon runs only where there are Wayland sessions; without it

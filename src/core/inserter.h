@@ -104,10 +104,9 @@ public:
     void stop();
 
     void surroundUpdated(const std::string &fieldId, const Surround &surround);
-    void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier,
-                  bool expire);
+    void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier);
     void focusLost(const std::string &fieldId);
-    void resetEvent(const std::string &fieldId, bool expire);
+    void resetEvent(const std::string &fieldId);
     void killTicket(int32_t firstMisplaced, int32_t reason);
     int32_t ticketCode(int32_t number);
     int32_t undoCheck(int32_t number);

@@ -95,16 +95,14 @@ void Inserter::surroundUpdated(const std::string &fieldId,
 }
 
 void Inserter::keyEvent(const std::string &fieldId, bool isRelease,
-                        bool isModifier, bool expire) {
+                        bool isModifier) {
     if (!ticketField(fieldId) || isRelease || isModifier) {
         return;
     }
     if (ticket.keyAt == 0) {
         ticket.keyAt = static_cast<int64_t>(port.now());
     }
-    if (expire) {
-        killTicket(0, expiredByKey);
-    }
+    killTicket(0, expiredByKey);
 }
 
 void Inserter::focusLost(const std::string &fieldId) {
@@ -113,8 +111,8 @@ void Inserter::focusLost(const std::string &fieldId) {
     }
 }
 
-void Inserter::resetEvent(const std::string &fieldId, bool expire) {
-    if (expire && ticketField(fieldId)) {
+void Inserter::resetEvent(const std::string &fieldId) {
+    if (ticketField(fieldId)) {
         killTicket(0, expiredByReset);
     }
 }
