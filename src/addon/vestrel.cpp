@@ -11,7 +11,6 @@
 #include "utf8.h"
 
 #include <dbus_public.h>
-#include <wayland_public.h>
 #include <fcitx-utils/dbus/bus.h>
 #include <fcitx-utils/dbus/message.h>
 #include <fcitx-utils/dbus/objectvtable.h>
@@ -30,6 +29,7 @@
 #include <fcitx/userinterface.h>
 #include <systemd/sd-event.h>
 #include <wayland-client.h>
+#include <wayland_public.h>
 
 #include <cstdio>
 #include <memory>
@@ -223,6 +223,9 @@ private:
     InputObject inputObject;
     fcitx::dbus::Bus *bus = nullptr;
     std::string owner;
+    // Set by the owner watch's first answer: from then on an empty owner
+    // means that nobody owns the name, and the bus is never asked again.
+    bool ownerKnown = false;
     fcitx::TrackableObjectReference<fcitx::InputContext> focusedRef;
     std::unique_ptr<fcitx::dbus::ServiceWatcher> serviceWatcher;
     std::unique_ptr<fcitx::dbus::ServiceWatcherEntry> ownerWatch;
@@ -306,6 +309,7 @@ void VestrelAddon::ownerChanged(const std::string &newOwner) {
         cuer.drop(vestrel::cueOwnerChanged);
     }
     owner = newOwner;
+    ownerKnown = true;
 }
 
 void VestrelAddon::addExitHook() {
@@ -465,7 +469,7 @@ wl_display *VestrelAddon::waylandDisplayOf(fcitx::InputContext *ic) const {
 void VestrelAddon::checkCaller() {
     auto *message = inputObject.currentMessage();
     const std::string sender = message ? message->sender() : std::string();
-    if (owner.empty() && bus) {
+    if (owner.empty() && !ownerKnown && bus) {
         owner = bus->serviceOwner(ownerName, ownerQueryUs);
     }
     if (owner.empty() || sender != owner) {
