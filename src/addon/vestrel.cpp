@@ -150,6 +150,8 @@ public:
     int32_t cueOff();
 
 private:
+    void requireArguments(const char *method);
+
     VestrelAddon *addon;
     FCITX_OBJECT_VTABLE_METHOD(context, "Context", "", "ibassss");
     FCITX_OBJECT_VTABLE_METHOD(around, "Around", "", "iss");
@@ -712,11 +714,24 @@ std::tuple<int32_t, std::string, std::string> InputObject::around() {
     });
 }
 
+// The framework still runs a method whose arguments it could not all read
+// (a string with a noncharacter, which the bus relays), with empty values
+// for the rest: such a call must not run at all.
+void InputObject::requireArguments(const char *method) {
+    auto *message = currentMessage();
+    if (message && !*message) {
+        VESTREL_INFO() << method << ": аргументы не прочитаны, InvalidArgs";
+        throw fcitx::dbus::MethodCallError(invalidArgsError,
+                                           "не удалось прочитать аргументы");
+    }
+}
+
 std::tuple<int32_t, int32_t, int32_t>
 InputObject::commit(int32_t number, const std::string &text, int32_t chunk,
                     int32_t pauseMs) {
     return guardedMethod("Commit", [&] {
         addon->checkCaller();
+        requireArguments("Commit");
         addon->cuer.drop(vestrel::cueInsertion);
         const auto result =
             addon->inserter.commit(number, text, chunk, pauseMs);
@@ -731,6 +746,7 @@ InputObject::commit(int32_t number, const std::string &text, int32_t chunk,
 int32_t InputObject::undoCheck(int32_t number) {
     return guardedMethod("UndoCheck", [&] {
         addon->checkCaller();
+        requireArguments("UndoCheck");
         return addon->inserter.undoCheck(number);
     });
 }
@@ -739,6 +755,7 @@ int32_t InputObject::undo(int32_t number, const std::string &inserted,
                           const std::string &replacement) {
     return guardedMethod("Undo", [&] {
         addon->checkCaller();
+        requireArguments("Undo");
         addon->cuer.drop(vestrel::cueInsertion);
         const auto result = addon->inserter.undo(number, inserted, replacement);
         if (result.invalid) {
@@ -753,6 +770,7 @@ int32_t InputObject::cue(const std::string &up, const std::string &pre,
                          const std::string &down) {
     return guardedMethod("Cue", [&] {
         addon->checkCaller();
+        requireArguments("Cue");
         const auto result = addon->cuer.cue(up, pre, down);
         if (result.invalid) {
             throw fcitx::dbus::MethodCallError(invalidArgsError,
