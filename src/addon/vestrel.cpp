@@ -308,6 +308,9 @@ void VestrelAddon::watchOwner() {
 
 void VestrelAddon::ownerChanged(const std::string &newOwner) {
     if (newOwner != owner) {
+        // The job and the cue were the old owner's; while `owner` still
+        // names it, the job's last Committed goes to that peer alone.
+        inserter.stop();
         cuer.drop(vestrel::cueOwnerChanged);
     }
     owner = newOwner;
