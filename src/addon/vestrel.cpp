@@ -27,6 +27,7 @@
 #include <fcitx/inputpanel.h>
 #include <fcitx/instance.h>
 #include <fcitx/userinterface.h>
+#include <fcitx/userinterfacemanager.h>
 #include <systemd/sd-event.h>
 #include <wayland-client.h>
 #include <wayland_public.h>
@@ -337,6 +338,10 @@ int VestrelAddon::onLoopExit(sd_event_source *, void *userdata) {
     guarded("конце цикла", [self] {
         self->stopJobAndFlush();
         self->cuer.drop(vestrel::cueLoopEnding);
+        // A client that draws its own panel is told over the bus.
+        if (self->bus) {
+            self->bus->flush();
+        }
     });
     return 0;
 }
@@ -613,10 +618,18 @@ void VestrelAddon::showPanel(const std::string &fieldId,
     if (write.setDown) {
         panel.setAuxDown(fcitx::Text(write.down));
     }
-    // A native Wayland context is drawn only when the panel update runs, so
-    // it runs now there, and its connection is flushed after it.
-    ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel,
-                            waylandDisplayOf(ic) != nullptr);
+    if (instance->exiting()) {
+        // An exiting instance drops posted events, panel updates included:
+        // the update goes to the user interface or the client directly.
+        auto &ui = instance->userInterfaceManager();
+        ui.update(fcitx::UserInterfaceComponent::InputPanel, ic);
+        ui.flush();
+    } else {
+        // A native Wayland context is drawn only when the panel update
+        // runs, so it runs now there, and its connection is flushed after.
+        ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel,
+                                waylandDisplayOf(ic) != nullptr);
+    }
     flushWayland(ic);
     cueRef = ic->watch();
 }
