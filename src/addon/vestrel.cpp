@@ -119,15 +119,26 @@ template <typename Body> auto guardedMethod(const char *method, Body &&body) {
     }
 }
 
-template <typename Body> void guarded(const char *where, Body &&body) noexcept {
+// True when the body ran to its end.
+template <typename Body> bool guarded(const char *where, Body &&body) noexcept {
     try {
         body();
+        return true;
     } catch (const std::exception &e) {
         logFailure(where, e.what());
     } catch (...) {
         logFailure(where, "неизвестное исключение");
     }
+    return false;
 }
+
+// Disabled first, so that a loop still running can no longer call it.
+struct EventSourceRelease {
+    void operator()(sd_event_source *source) const {
+        sd_event_source_disable_unref(source);
+    }
+};
+using ExitSource = std::unique_ptr<sd_event_source, EventSourceRelease>;
 
 class VestrelAddon;
 
@@ -235,7 +246,7 @@ private:
     std::unique_ptr<fcitx::EventSourceTime> timer;
     std::unique_ptr<fcitx::EventSourceTime> cueTimer;
     fcitx::TrackableObjectReference<fcitx::InputContext> cueRef;
-    sd_event_source *exitSource = nullptr;
+    ExitSource exitSource;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>>
         eventWatchers;
     // The connections of the "wayland" addon, by the focus group of their
@@ -275,10 +286,7 @@ VestrelAddon::VestrelAddon(fcitx::Instance *instance)
 }
 
 VestrelAddon::~VestrelAddon() {
-    if (exitSource) {
-        sd_event_source_disable_unref(exitSource);
-        exitSource = nullptr;
-    }
+    exitSource.reset();
     guarded("выгрузке", [this] { stopJobAndFlush(); });
     VESTREL_INFO() << "Vestrel: модуль выгружен";
 }
@@ -323,11 +331,11 @@ void VestrelAddon::addExitHook() {
         return;
     }
     auto *loop = static_cast<sd_event *>(instance->eventLoop().nativeHandle());
-    if (sd_event_add_exit(loop, &exitSource, &VestrelAddon::onLoopExit, this) >=
+    sd_event_source *source = nullptr;
+    if (sd_event_add_exit(loop, &source, &VestrelAddon::onLoopExit, this) >=
         0) {
-        sd_event_source_set_priority(exitSource, SD_EVENT_PRIORITY_IMPORTANT);
-    } else {
-        exitSource = nullptr;
+        exitSource.reset(source);
+        sd_event_source_set_priority(source, SD_EVENT_PRIORITY_IMPORTANT);
     }
 }
 
@@ -441,13 +449,18 @@ void VestrelAddon::watchWayland() {
         wayland->call<fcitx::IWaylandModule::addConnectionCreatedCallback>(
             [this](const std::string &, wl_display *display,
                    fcitx::FocusGroup *group) {
-                waylandDisplays[group] = display;
+                guarded("подключении Wayland", [this, display, group] {
+                    waylandDisplays[group] = display;
+                });
             });
     waylandClosed =
         wayland->call<fcitx::IWaylandModule::addConnectionClosedCallback>(
             [this](const std::string &, wl_display *display) {
-                std::erase_if(waylandDisplays, [display](const auto &entry) {
-                    return entry.second == display;
+                guarded("отключении Wayland", [this, display] {
+                    std::erase_if(waylandDisplays,
+                                  [display](const auto &entry) {
+                                      return entry.second == display;
+                                  });
                 });
             });
 }
@@ -560,7 +573,13 @@ void VestrelAddon::arm(std::unique_ptr<fcitx::EventSourceTime> &event,
 }
 
 void VestrelAddon::armTimer(uint64_t deadline) {
-    arm(timer, deadline, "таймере вставки", [this] { inserter.onTimer(); });
+    arm(timer, deadline, "таймере вставки", [this] {
+        // A job left running without its timer would hold every later
+        // Commit at code 4: a failed expiry ends it.
+        if (!guarded("таймере вставки", [this] { inserter.onTimer(); })) {
+            inserter.stop();
+        }
+    });
 }
 
 void VestrelAddon::disarmTimer() {

@@ -210,6 +210,22 @@ TEST_F(CommitTest, OwnerChangeEndsAJobAndTellsOnlyItsStarter) {
     }
 }
 
+// A failure inside a job's expiry ends the job; the addon stays usable.
+TEST_F(CommitTest, FailedExpiryEndsTheJob) {
+    auto *editor = focusedEditor("gedit", "", "");
+    number = focusNumber();
+    const auto reply =
+        ownerCall("Commit", Args().i(number).s("abcdefghij").i(4).i(20));
+    ASSERT_EQ(reply.i(0), 1);
+    host->onLoop([editor] { editor->commitsThrow = true; });
+    EXPECT_EQ(nextCommitted(), (Committed{reply.i(1), 5, 4, 10}));
+    EXPECT_TRUE(logged("сбой в таймере вставки: поле не приняло текст"));
+    host->onLoop([editor] { editor->commitsThrow = false; });
+    EXPECT_EQ(ownerCall("Commit", Args().i(number).s("ok").i(0).i(0)).i(0), 0);
+    EXPECT_EQ(host->onLoop([editor] { return editor->commits; }),
+              (std::vector<std::string>{"abcd", "ok"}));
+}
+
 TEST_F(CommitTest, NoFocusAndDisabledField) {
     setCapabilities(field, fcitx::CapabilityFlag::Disable);
     EXPECT_EQ(commit("x").i(0), 3);

@@ -36,6 +36,9 @@ public:
     unsigned cursor() const { return cursor_; }
     std::vector<std::string> commits;
     std::vector<std::pair<int, unsigned>> deletions;
+    // A field that fails the way a broken frontend might: every commit
+    // throws.
+    bool commitsThrow = false;
 
 protected:
     void commitStringImpl(const std::string &text) override;
