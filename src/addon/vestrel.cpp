@@ -5,10 +5,12 @@
 // framework's events, timers and bus into the framework-free core.
 #include "cuer.h"
 #include "focustracker.h"
+#include "guards.h"
 #include "inserter.h"
 #include "kinds.h"
 #include "textrules.h"
 #include "utf8.h"
+#include "waylandflusher.h"
 
 #include <dbus_public.h>
 #include <fcitx-utils/dbus/bus.h>
@@ -29,20 +31,18 @@
 #include <fcitx/userinterface.h>
 #include <fcitx/userinterfacemanager.h>
 #include <systemd/sd-event.h>
-#include <wayland-client.h>
-#include <wayland_public.h>
 
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
-#include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace {
+
+using vestrel::guarded;
+using vestrel::guardedMethod;
 
 FCITX_DEFINE_LOG_CATEGORY(vestrel_log, "vestrel");
 #define VESTREL_DEBUG() FCITX_LOGC(vestrel_log, Debug)
@@ -89,47 +89,9 @@ vestrel::Surround surroundOf(fcitx::InputContext *ic) {
     return surround;
 }
 
-bool disabledBy(fcitx::CapabilityFlags flags) {
+// The client asks for the input method to be off in this field.
+bool inputMethodOffIn(fcitx::CapabilityFlags flags) {
     return flags.test(fcitx::CapabilityFlag::Disable);
-}
-
-// Anything but a method-call error escaping a method body, an event watcher
-// or a timer would abort the whole daemon: stop it here and say so once.
-void logFailure(const char *where, const char *what) {
-    VESTREL_ERROR() << "сбой в " << where << ": " << what;
-}
-
-template <typename Body> auto guardedMethod(const char *method, Body &&body) {
-    try {
-        return body();
-    } catch (const fcitx::dbus::MethodCallError &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        logFailure(method, "не хватило памяти");
-        throw fcitx::dbus::MethodCallError(
-            "org.freedesktop.DBus.Error.NoMemory", "не хватило памяти");
-    } catch (const std::exception &e) {
-        logFailure(method, e.what());
-        throw fcitx::dbus::MethodCallError("org.freedesktop.DBus.Error.Failed",
-                                           e.what());
-    } catch (...) {
-        logFailure(method, "неизвестное исключение");
-        throw fcitx::dbus::MethodCallError("org.freedesktop.DBus.Error.Failed",
-                                           "неизвестное исключение");
-    }
-}
-
-// True when the body ran to its end.
-template <typename Body> bool guarded(const char *where, Body &&body) noexcept {
-    try {
-        body();
-        return true;
-    } catch (const std::exception &e) {
-        logFailure(where, e.what());
-    } catch (...) {
-        logFailure(where, "неизвестное исключение");
-    }
-    return false;
 }
 
 // Disabled first, so that a loop still running can no longer call it.
@@ -211,6 +173,10 @@ public:
 
 private:
     static int onLoopExit(sd_event_source *source, void *userdata);
+    template <typename Expiry>
+    std::unique_ptr<fcitx::EventSourceTime> makeTimer(const char *name,
+                                                      Expiry expiry);
+    void insertionExpired();
     void findBus();
     void watchOwner();
     void addExitHook();
@@ -218,19 +184,13 @@ private:
     void ownerChanged(const std::string &newOwner);
     void stopJobAndFlush();
     void watchEvents();
-    void watchWayland();
-    wl_display *waylandDisplayOf(fcitx::InputContext *ic) const;
-    void flushWayland(fcitx::InputContext *ic);
     fcitx::InputContext *reachableField() const;
     fcitx::InputContext *cueContext(const std::string &fieldId) const;
     bool canSignal() const;
-    template <typename Expiry>
-    void arm(std::unique_ptr<fcitx::EventSourceTime> &event, uint64_t deadline,
-             const char *name, Expiry expiry);
 
     fcitx::Instance *instance;
-    bool dbusPending = true;
-    fcitx::AddonInstance *dbusAddon = nullptr;
+    FCITX_ADDON_DEPENDENCY_LOADER(dbus, instance->addonManager());
+    FCITX_ADDON_DEPENDENCY_LOADER(wayland, instance->addonManager());
     vestrel::FocusTracker tracker;
     vestrel::Inserter inserter;
     vestrel::Cuer cuer;
@@ -249,13 +209,8 @@ private:
     ExitSource exitSource;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>>
         eventWatchers;
-    // The connections of the "wayland" addon, by the focus group of their
-    // contexts; declared last so that their callbacks go first.
-    std::unordered_map<fcitx::FocusGroup *, wl_display *> waylandDisplays;
-    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::WaylandConnectionCreated>>
-        waylandCreated;
-    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::WaylandConnectionClosed>>
-        waylandClosed;
+    // Declared last so that its callbacks go first.
+    vestrel::WaylandFlusher waylandFlusher;
 };
 
 int32_t drawFirstNumber() {
@@ -277,12 +232,14 @@ VestrelAddon::VestrelAddon(fcitx::Instance *instance)
                    << (registered ? " на шине"
                                   : " НЕ на шине: ни вызовов, ни сигналов");
     watchOwner();
+    timer = makeTimer("таймере вставки", [this] { insertionExpired(); });
+    cueTimer = makeTimer("таймере подсказки", [this] { cuer.onTimer(); });
     addExitHook();
     tracker.onFocus = [this](int32_t number, bool live, uint32_t kinds) {
         focusChanged(number, live, kinds);
     };
     watchEvents();
-    watchWayland();
+    waylandFlusher.follow(wayland());
 }
 
 VestrelAddon::~VestrelAddon() {
@@ -293,11 +250,7 @@ VestrelAddon::~VestrelAddon() {
 
 // A missing "dbus" addon counts as an addon without a bus.
 void VestrelAddon::findBus() {
-    if (dbusPending) {
-        dbusAddon = instance->addonManager().addon("dbus", true);
-        dbusPending = false;
-    }
-    if (dbusAddon) {
+    if (auto *dbusAddon = dbus()) {
         bus = dbusAddon->call<fcitx::IDBusModule::bus>();
     }
 }
@@ -335,6 +288,8 @@ void VestrelAddon::addExitHook() {
     if (sd_event_add_exit(loop, &source, &VestrelAddon::onLoopExit, this) >=
         0) {
         exitSource.reset(source);
+        // sd-bus closes the bus from an exit source of normal priority: the
+        // hook runs before it, while the last signals can still go out.
         sd_event_source_set_priority(source, SD_EVENT_PRIORITY_IMPORTANT);
     }
 }
@@ -380,10 +335,9 @@ void VestrelAddon::focusChanged(int32_t number, bool live, uint32_t kinds) {
 
 void VestrelAddon::watchEvents() {
     using fcitx::EventType;
+    using fcitx::InputContext;
     using Phase = fcitx::EventWatcherPhase;
     using Event = fcitx::Event;
-    using Context = fcitx::InputContext;
-    using Id = const std::string &;
 
     auto on = [this](EventType type, Phase phase, const char *name,
                      auto handler) {
@@ -398,95 +352,47 @@ void VestrelAddon::watchEvents() {
     };
 
     on(EventType::InputContextFocusIn, Phase::PostInputMethod, "фокусе",
-       [this](Event &, Context *ic, Id id) {
+       [this](Event &, InputContext *ic, const std::string &id) {
            const auto flags = ic->capabilityFlags();
            tracker.focusIn(id, vestrel::kindsOf(flags.toInteger()),
-                           disabledBy(flags));
-           if (tracker.fieldId == fieldIdOf(ic)) {
-               focusedRef = ic->watch();
-           }
+                           inputMethodOffIn(flags));
+           focusedRef = ic->watch();
        });
     on(EventType::InputContextFocusOut, Phase::PostInputMethod, "потере фокуса",
-       [this](Event &, Context *, Id id) {
+       [this](Event &, InputContext *, const std::string &id) {
            tracker.focusOut(id);
            inserter.focusLost(id);
            cuer.focusLost(id);
        });
     on(EventType::InputContextDestroyed, Phase::PostInputMethod,
-       "уничтожении поля", [this](Event &, Context *, Id id) {
+       "уничтожении поля",
+       [this](Event &, InputContext *, const std::string &id) {
            tracker.destroyed(id);
            inserter.focusLost(id);
            cuer.destroyed(id);
        });
     on(EventType::InputContextCapabilityChanged, Phase::PostInputMethod,
-       "смене возможностей", [this](Event &event, Context *, Id id) {
+       "смене возможностей",
+       [this](Event &event, InputContext *, const std::string &id) {
            const auto flags =
                static_cast<fcitx::CapabilityChangedEvent &>(event).newFlags();
            tracker.kindsChanged(id, vestrel::kindsOf(flags.toInteger()),
-                                disabledBy(flags));
+                                inputMethodOffIn(flags));
        });
     on(EventType::InputContextSurroundingTextUpdated, Phase::PostInputMethod,
-       "обновлении текста", [this](Event &, Context *ic, Id id) {
+       "обновлении текста",
+       [this](Event &, InputContext *ic, const std::string &id) {
            inserter.surroundUpdated(id, surroundOf(ic));
        });
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
-       [this](Event &event, Context *, Id id) {
+       [this](Event &event, InputContext *, const std::string &id) {
            const auto &key = static_cast<fcitx::KeyEvent &>(event);
            inserter.keyEvent(id, key.isRelease(), key.key().isModifier(), true);
        });
     on(EventType::InputContextReset, Phase::PreInputMethod, "сбросе",
-       [this](Event &, Context *, Id id) { inserter.resetEvent(id, true); });
-}
-
-// The "wayland" addon runs only where there are Wayland sessions; without it
-// there is nothing to flush.
-void VestrelAddon::watchWayland() {
-    auto *wayland = instance->addonManager().addon("wayland");
-    if (!wayland) {
-        return;
-    }
-    waylandCreated =
-        wayland->call<fcitx::IWaylandModule::addConnectionCreatedCallback>(
-            [this](const std::string &, wl_display *display,
-                   fcitx::FocusGroup *group) {
-                guarded("подключении Wayland", [this, display, group] {
-                    waylandDisplays[group] = display;
-                });
-            });
-    waylandClosed =
-        wayland->call<fcitx::IWaylandModule::addConnectionClosedCallback>(
-            [this](const std::string &, wl_display *display) {
-                guarded("отключении Wayland", [this, display] {
-                    std::erase_if(waylandDisplays,
-                                  [display](const auto &entry) {
-                                      return entry.second == display;
-                                  });
-                });
-            });
-}
-
-// The native input-method routes queue what is sent outside their own event
-// handling until something else flushes the connection; everything this
-// addon sends is sent from a bus call or a timer.
-void VestrelAddon::flushWayland(fcitx::InputContext *ic) {
-#ifdef VESTREL_NO_WAYLAND_FLUSH
-    // The build that measures the platform's own delivery.
-    return;
-#endif
-    if (auto *display = waylandDisplayOf(ic)) {
-        wl_display_flush(display);
-    }
-}
-
-// The connection of a context on a native Wayland route ("wayland",
-// "wayland_v2"); a context of the D-Bus route may share the focus group but
-// reaches its client over the bus.
-wl_display *VestrelAddon::waylandDisplayOf(fcitx::InputContext *ic) const {
-    if (std::string_view(ic->frontend()).substr(0, 7) != "wayland") {
-        return nullptr;
-    }
-    auto display = waylandDisplays.find(ic->focusGroup());
-    return display == waylandDisplays.end() ? nullptr : display->second;
+       [this](Event &, InputContext *, const std::string &id) {
+           inserter.resetEvent(id, true);
+       });
 }
 
 void VestrelAddon::checkCaller() {
@@ -514,7 +420,7 @@ void VestrelAddon::commitText(const std::string &fieldId,
                               const std::string &text) {
     if (auto *ic = resolve(focusedRef, fieldId)) {
         ic->commitString(text);
-        flushWayland(ic);
+        waylandFlusher.flush(ic);
     }
 }
 
@@ -531,7 +437,7 @@ vestrel::Surround VestrelAddon::surround(const std::string &fieldId) {
 void VestrelAddon::deleteBefore(const std::string &fieldId, uint32_t n) {
     if (auto *ic = resolve(focusedRef, fieldId)) {
         ic->deleteSurroundingText(-static_cast<int32_t>(n), n);
-        flushWayland(ic);
+        waylandFlusher.flush(ic);
     }
 }
 
@@ -555,37 +461,36 @@ void VestrelAddon::reportTicket(const vestrel::TicketReport &report) {
     }
 }
 
+// Made once and switched off; arming sets the deadline and turns it on for
+// one expiry.
 template <typename Expiry>
-void VestrelAddon::arm(std::unique_ptr<fcitx::EventSourceTime> &event,
-                       uint64_t deadline, const char *name, Expiry expiry) {
-    if (event) {
-        event->setTime(deadline);
-        event->setAccuracy(timerAccuracyUs);
-        event->setOneShot();
-        return;
-    }
-    event = instance->eventLoop().addTimeEvent(
-        CLOCK_MONOTONIC, deadline, timerAccuracyUs,
+std::unique_ptr<fcitx::EventSourceTime>
+VestrelAddon::makeTimer(const char *name, Expiry expiry) {
+    auto event = instance->eventLoop().addTimeEvent(
+        CLOCK_MONOTONIC, 0, timerAccuracyUs,
         [name, expiry](fcitx::EventSourceTime *, uint64_t) {
             guarded(name, expiry);
             return true;
         });
+    event->setEnabled(false);
+    return event;
+}
+
+// A job left running without its timer would hold every later Commit at
+// code 4: a failed expiry ends it.
+void VestrelAddon::insertionExpired() {
+    if (!guarded("таймере вставки", [this] { inserter.onTimer(); })) {
+        inserter.stop();
+    }
 }
 
 void VestrelAddon::armTimer(uint64_t deadline) {
-    arm(timer, deadline, "таймере вставки", [this] {
-        // A job left running without its timer would hold every later
-        // Commit at code 4: a failed expiry ends it.
-        if (!guarded("таймере вставки", [this] { inserter.onTimer(); })) {
-            inserter.stop();
-        }
-    });
+    timer->setTime(deadline);
+    timer->setOneShot();
 }
 
 void VestrelAddon::disarmTimer() {
-    if (timer) {
-        timer->setEnabled(false);
-    }
+    timer->setEnabled(false);
 }
 
 void VestrelAddon::emitCommitted(int32_t job, int32_t code, int32_t delivered,
@@ -644,23 +549,24 @@ void VestrelAddon::showPanel(const std::string &fieldId,
         ui.update(fcitx::UserInterfaceComponent::InputPanel, ic);
         ui.flush();
     } else {
-        // A native Wayland context is drawn only when the panel update
-        // runs, so it runs now there, and its connection is flushed after.
+        // The panel of a native Wayland context is the daemon's own
+        // window on that context's connection: updated now, it is drawn
+        // before the flush below instead of a turn of the loop later,
+        // outside any flush of ours.
         ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel,
-                                waylandDisplayOf(ic) != nullptr);
+                                waylandFlusher.native(ic));
     }
-    flushWayland(ic);
+    waylandFlusher.flush(ic);
     cueRef = ic->watch();
 }
 
 void VestrelAddon::armCue(uint64_t deadline) {
-    arm(cueTimer, deadline, "таймере подсказки", [this] { cuer.onTimer(); });
+    cueTimer->setTime(deadline);
+    cueTimer->setOneShot();
 }
 
 void VestrelAddon::disarmCue() {
-    if (cueTimer) {
-        cueTimer->setEnabled(false);
-    }
+    cueTimer->setEnabled(false);
 }
 
 void VestrelAddon::reportCue(const vestrel::CueReport &report) {
@@ -830,5 +736,11 @@ public:
 };
 
 } // namespace
+
+// Written here, so that the line carries this file's name as every other
+// line of the addon does.
+void vestrel::logFailure(const char *where, const char *what) {
+    VESTREL_ERROR() << "сбой в " << where << ": " << what;
+}
 
 FCITX_ADDON_FACTORY(VestrelAddonFactory);
