@@ -46,6 +46,7 @@ TEST_F(AddonTest, LoopEndStopsAPacedJobAndTellsTheOwnerFirst) {
 // (the "wayland" addon here lacks the functions it is asked for): the hook
 // goes with the failed addon, and the loop's end calls into nothing freed.
 TEST(AddonLoadFailureTest, LoopEndAfterAFailedLoadTouchesNothing) {
+    setenv("VESTREL_STANDIN_WAYLAND", "bare", 1);
     PrivateBus bus;
     LogCapture::global().clear();
     InstanceHost host(bus.address(), "vestrel=5", "wayland");
