@@ -17,40 +17,48 @@ std::string orEmpty(const char *s) {
     return s ? s : "";
 }
 
-} // namespace
-
-BusMonitor::BusMonitor(const std::string &address, const std::string &member) {
-    int r = sd_bus_new(&bus_);
-    if (r < 0) {
-        throw failure("sd_bus_new", r);
-    }
-    auto fail = [this](const std::string &what, int r) {
-        bus_ = sd_bus_flush_close_unref(bus_);
-        return failure(what, r);
-    };
-    if ((r = sd_bus_set_address(bus_, address.c_str())) < 0 ||
-        (r = sd_bus_set_bus_client(bus_, 1)) < 0 ||
-        (r = sd_bus_set_monitor(bus_, 1)) < 0 || (r = sd_bus_start(bus_)) < 0) {
-        throw fail("cannot connect to '" + address + "'", r);
-    }
-    const std::string rule = "type='method_call',destination='org.freedesktop."
-                             "DBus',member='" +
-                             member + "'";
+int becomeMonitor(sd_bus *bus, const std::string &member) {
+    const std::string rule =
+        "type='method_call',destination='org.freedesktop.DBus',member='" +
+        member + "'";
     sd_bus_message *request = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    r = sd_bus_message_new_method_call(
-        bus_, &request, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    int r = sd_bus_message_new_method_call(
+        bus, &request, "org.freedesktop.DBus", "/org/freedesktop/DBus",
         "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
     if (r >= 0) {
         r = sd_bus_message_append(request, "asu", 1, rule.c_str(), 0u);
     }
     if (r >= 0) {
-        r = sd_bus_call(bus_, request, 0, &error, nullptr);
+        r = sd_bus_call(bus, request, 0, &error, nullptr);
     }
     sd_bus_message_unref(request);
     sd_bus_error_free(&error);
+    return r;
+}
+
+} // namespace
+
+BusMonitor::BusMonitor(const std::string &address, const std::string &member) {
+    int r = sd_bus_new(&bus_);
+    if (r >= 0) {
+        r = sd_bus_set_address(bus_, address.c_str());
+    }
+    if (r >= 0) {
+        r = sd_bus_set_bus_client(bus_, 1);
+    }
+    if (r >= 0) {
+        r = sd_bus_set_monitor(bus_, 1);
+    }
+    if (r >= 0) {
+        r = sd_bus_start(bus_);
+    }
+    if (r >= 0) {
+        r = becomeMonitor(bus_, member);
+    }
     if (r < 0) {
-        throw fail("BecomeMonitor", r);
+        bus_ = sd_bus_flush_close_unref(bus_);
+        throw failure("cannot monitor '" + address + "'", r);
     }
 }
 
