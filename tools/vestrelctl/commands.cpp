@@ -94,7 +94,7 @@ void followJob(BusClient &client, Interrupts &interrupts,
         if (wait.end == BusClient::WaitEnd::interrupted) {
             throw Failure(ExitStatus::interrupted,
                           "interrupted; job " + std::to_string(job) +
-                              " goes on in the addon, unwatched");
+                              " ends as vestrelctl leaves the bus");
         }
         const auto *committed =
             std::get_if<CommittedSignal>(&wait.signal->what);
