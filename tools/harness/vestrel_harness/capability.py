@@ -10,8 +10,8 @@ SURROUNDING_TEXT = 1 << 6
 EMAIL = 1 << 7
 DIGIT = 1 << 8
 TERMINAL = 1 << 32
-SENSITIVE = 1 << 36
 MULTILINE = 1 << 35
+SENSITIVE = 1 << 36
 CLIENT_SIDE_INPUT_PANEL = 1 << 39
 
 # What a plain single-line editor field of a toolkit announces.
