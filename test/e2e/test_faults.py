@@ -9,7 +9,7 @@ import unittest
 
 from sessioncase import SessionCase
 from texts import PLAIN
-from vestrel_harness import FrontendProcess, pump, wait_until
+from vestrel_harness import FrontendProcess, GtkFieldApp, pump, wait_until
 from vestrel_harness.daemon import FCITX_NAME, INPUT_INTERFACE, INPUT_PATH
 
 CHUNK = 4
@@ -75,6 +75,27 @@ class FaultsTest(SessionCase):
                                  (0, 0, 2))
                 wait_until(lambda: witness.text == "ok")
                 witness.focus_out()
+
+    def test_gtk_application_killed_mid_job(self):
+        # A real toolkit's input-method module: its contexts go with its
+        # bus connection.
+        session = self.start_session(x11=True)
+        owner = self.companion(session)
+        app = GtkFieldApp(session, "xed")
+        app.wait_ready()
+        app.focus(1)
+        number = owner.context()[0]
+        code, job, delivered = owner.commit(number, PLAIN, CHUNK, PAUSE_MS)
+        self.assertEqual((code, delivered), (1, CHUNK))
+        wait_until(lambda: app.inserts(1) == [PLAIN[:CHUNK]],
+                   what="the first chunk in the GTK application")
+        app.child.process.kill()
+        app.child.process.wait()
+        self.assertEqual(owner.wait_job_end(job),
+                         [(job, 2, CHUNK, len(PLAIN))])
+        self.assertEqual(session.log.messages("Commit:")[-1],
+                         f"Commit: номер {number}, задание {job}, код 2")
+        owner.ping()
 
     def test_daemon_terminated_mid_job_tells_the_owner_first(self):
         # Both signals reach the owner's connection in the order the bus
