@@ -83,6 +83,11 @@ public:
                 while (const auto line = reader.next()) {
                     answer(*line);
                 }
+                if (!open && !reader.error().empty()) {
+                    throw Failure(ExitStatus::invalidArgs,
+                                  "cannot read standard input: " +
+                                      reader.error());
+                }
             }
         }
         finishJob();
