@@ -177,6 +177,13 @@ class TypeLinesTest(SessionCase):
                 recogniser.stop()
                 self.assertEqual("".join(self.field.commits[before:]), text)
 
+    def test_lines_keep_their_own_newlines(self):
+        status = run_ctl(self.env, ["type", "--lines"], b"a\n\nb\r\nlast")
+        self.assertEqual(status, (0, "", ""))
+        wait_until(lambda: len(self.field.commits) == 4)
+        # An empty line is a newline; the last line has none to give.
+        self.assertEqual(self.field.commits, ["a\n", "\n", "b\r\n", "last"])
+
     def test_each_line_goes_to_the_field_of_its_moment(self):
         other = self.app.field()
         ctl = Ctl(self.env, ["type", "--lines", "--join", ", "])
