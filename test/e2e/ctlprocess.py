@@ -10,6 +10,7 @@ import subprocess
 import threading
 import time
 
+from sessioncase import SessionCase
 from vestrel_harness import pump, wait_until
 
 VESTRELCTL = os.path.join(os.environ.get("VESTREL_BUILD_DIR", "build"),
@@ -101,3 +102,21 @@ def rpc(id, method, **params):
     if params:
         message["params"] = params
     return json.dumps(message, ensure_ascii=False) + "\n"
+
+
+class FieldCase(SessionCase):
+    """A session with one field of a D-Bus frontend application ("gedit"),
+    focused unless ``focus_field`` is false, and ``env`` for vestrelctl
+    in that session."""
+
+    focus_field = True
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_session()
+        self.env = self.session.app_env()
+        self.app = self.frontend_app(self.session, "gedit")
+        self.field = self.app.field()
+        if self.focus_field:
+            self.field.focus_in()
+            pump(0.05)

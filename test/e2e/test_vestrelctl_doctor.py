@@ -6,7 +6,7 @@ daemon, a field of Fcitx5's D-Bus frontend, and sway for Wayland."""
 import os
 import unittest
 
-from ctlprocess import run_ctl
+from ctlprocess import FieldCase, run_ctl
 from sessioncase import SessionCase
 from vestrel_harness import Companion, pump
 from vestrel_harness.wayland_session import WaylandSession
@@ -21,15 +21,7 @@ def verdicts(out):
             for line in out.splitlines()]
 
 
-class DoctorTest(SessionCase):
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_session()
-        self.app = self.frontend_app(self.session, "gedit")
-        self.field = self.app.field()
-        self.field.focus_in()
-        pump(0.05)
-
+class DoctorTest(FieldCase):
     def doctor(self, **env):
         environment = self.session.app_env(**IM_VARIABLES)
         environment.update(env)

@@ -9,8 +9,7 @@ import signal
 import subprocess
 import unittest
 
-from ctlprocess import VESTRELCTL, Ctl, rpc
-from sessioncase import SessionCase
+from ctlprocess import VESTRELCTL, Ctl, FieldCase, rpc
 from vestrel_harness import Companion, pump, wait_until
 
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
@@ -20,13 +19,9 @@ def response(id):
     return lambda m: m.get("id") == id and "method" not in m
 
 
-class ServeTest(SessionCase):
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_session()
-        self.env = self.session.app_env()
-        self.app = self.frontend_app(self.session, "gedit")
-        self.field = self.app.field()
+class ServeTest(FieldCase):
+    # Focus comes once serve owns the name, so that it hears of it.
+    focus_field = False
 
     def serve(self):
         ctl = Ctl(self.env, ["serve"])

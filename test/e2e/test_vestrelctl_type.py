@@ -8,21 +8,11 @@ import sys
 import time
 import unittest
 
-from ctlprocess import Ctl, run_ctl
-from sessioncase import SessionCase
+from ctlprocess import Ctl, FieldCase, run_ctl
 from vestrel_harness import Companion, pump, wait_until
 
 
-class TypeTest(SessionCase):
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_session()
-        self.env = self.session.app_env()
-        self.app = self.frontend_app(self.session, "gedit")
-        self.field = self.app.field()
-        self.field.focus_in()
-        pump(0.05)
-
+class TypeTest(FieldCase):
     def type(self, *args, input=b""):
         return run_ctl(self.env, ["type", *args], input)
 
@@ -147,16 +137,7 @@ for words in sys.argv[1:]:
 """
 
 
-class TypeLinesTest(SessionCase):
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_session()
-        self.env = self.session.app_env()
-        self.app = self.frontend_app(self.session, "gedit")
-        self.field = self.app.field()
-        self.field.focus_in()
-        pump(0.05)
-
+class TypeLinesTest(FieldCase):
     def test_recogniser_piped_into_type_lines(self):
         cases = [([], "hello\nПривет мир\nagain\n"),
                  (["--join", " "], "hello Привет мир again")]
