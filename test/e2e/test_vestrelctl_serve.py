@@ -118,6 +118,7 @@ class ServeTest(FieldCase):
             b'{"jsonrpc":"2.0","method":"CueOff"}\n',
             b'[{"jsonrpc":"2.0","id":7,"method":"CueOff"},'
             b'{"jsonrpc":"2.0","method":"CueOff"},5]\n',
+            b"x" * (9 << 20) + b"\n",
             b'{"jsonrpc":"2.0","id":8,"method":"CueOff"}',
         ]
         for line in lines:
@@ -125,7 +126,9 @@ class ServeTest(FieldCase):
         ctl.close_input()
         status, out, err = ctl.finish()
         self.assertEqual((status, err), (0, ""))
-        replies = [json.loads(line) for line in out.splitlines()]
+        # Responses only: a Focus notification may come among them.
+        replies = [m for m in map(json.loads, out.splitlines())
+                   if "method" not in m]
 
         def error(message):
             return (message["id"], message["error"]["code"],
@@ -155,9 +158,12 @@ class ServeTest(FieldCase):
             {"jsonrpc": "2.0", "id": None, "error": {
                 "code": -32600,
                 "message": "a request must be a JSON object"}}])
-        self.assertEqual(replies[10], {"jsonrpc": "2.0", "id": 8,
+        self.assertEqual(replies[10]["error"], {
+            "code": -32600,
+            "message": "a line longer than 8388608 bytes, skipped"})
+        self.assertEqual(replies[11], {"jsonrpc": "2.0", "id": 8,
                                        "result": {"code": 0}})
-        self.assertEqual(len(replies), 11)
+        self.assertEqual(len(replies), 12)
         self.assertEqual(self.field.commits, [])
 
     def test_end_of_input_waits_for_a_running_job(self):

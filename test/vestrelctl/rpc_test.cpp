@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vestrelctl {
 namespace {
 
@@ -158,6 +160,50 @@ TEST(RpcTest, IdsComeBackAsWrittenAndNotificationsGetNone) {
     EXPECT_EQ(batch.requests[1].error->code, rpcCode::methodNotFound);
     EXPECT_EQ(batch.requests[2].id, std::nullopt);
     EXPECT_EQ(batch.requests[3].error->code, rpcCode::invalidRequest);
+}
+
+TEST(RpcTest, AnyBytesGiveACallOrAnError) {
+    // Mutations of a good request and runs of JSON's own characters, the
+    // kind of lines a confused caller writes: each comes back decoded or
+    // refused, never anything else, and no crash.
+    const std::string good = request(
+        "Commit", R"({"number":1,"text":"a\u00e9","chunk":0,"pause_ms":10})");
+    const std::string alphabet = "{}[]\":,\\u0123456789.eE+-truefalsn \t"
+                                 "\xff\xc3\xa9\x00";
+    std::mt19937 random(20260101);
+    for (int round = 0; round < 20000; ++round) {
+        std::string line = good;
+        if (round % 2) {
+            line.clear();
+            const size_t length = random() % 40;
+            for (size_t i = 0; i < length; ++i) {
+                line += alphabet[random() % alphabet.size()];
+            }
+        } else {
+            for (int edits = 1 + random() % 3; edits > 0; --edits) {
+                const size_t at = random() % line.size();
+                const char c = alphabet[random() % alphabet.size()];
+                switch (random() % 3) {
+                case 0:
+                    line[at] = c;
+                    break;
+                case 1:
+                    line.insert(at, 1, c);
+                    break;
+                default:
+                    line.erase(at, 1);
+                }
+            }
+        }
+        const RpcLine decoded = decodeLine(line);
+        ASSERT_FALSE(decoded.requests.empty()) << line;
+        for (const auto &r : decoded.requests) {
+            ASSERT_NE(r.call.has_value(), r.error.has_value()) << line;
+            if (r.error) {
+                ASSERT_FALSE(r.error->message.empty()) << line;
+            }
+        }
+    }
 }
 
 TEST(RpcTest, ResponseLines) {
