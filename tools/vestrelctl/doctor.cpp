@@ -223,14 +223,16 @@ void fieldCheck(Report &report) {
                   context.position);
 }
 
-void busChecks(Report &report, sd_bus *bus, std::string &daemon) {
+// Finds fcitx5 (its unique name in `daemon`, empty when none) and says
+// whether it has the addon.
+bool busChecks(Report &report, sd_bus *bus, std::string &daemon) {
     daemon = BusClient::nameOwner(bus, fcitxName);
     if (daemon.empty()) {
         report.fail("fcitx5",
                     std::string("nobody owns ") + fcitxName + " on this bus",
                     "start it with `fcitx5 -d`, or make it the input method "
                     "of your session (im-config -n fcitx5) and log in again");
-        return;
+        return false;
     }
     report.ok("fcitx5", BusClient::describeConnection(bus, daemon));
     if (!offers(bus, daemon, "/vestrel/Input", "vestrel.Input1")) {
@@ -239,10 +241,10 @@ void busChecks(Report &report, sd_bus *bus, std::string &daemon) {
                     "install vestrel where fcitx5 looks for addons "
                     "(libvestrel.so and addon/vestrel.conf), then restart "
                     "it: fcitx5 -r");
-        daemon.clear();
-        return;
+        return false;
     }
     report.ok("vestrel addon", "vestrel.Input1 at /vestrel/Input");
+    return true;
 }
 
 } // namespace
@@ -252,8 +254,9 @@ void runDoctor() {
     const Bus bus = sessionBus(report);
     std::string daemon;
     std::string holder;
+    bool addon = false;
     if (bus) {
-        busChecks(report, bus.get(), daemon);
+        addon = busChecks(report, bus.get(), daemon);
         holder = BusClient::nameOwner(bus.get(), ownerName);
         if (holder.empty()) {
             report.ok(ownerName, "free: a companion can take it");
@@ -278,9 +281,9 @@ void runDoctor() {
                                "graphical session to type into from here");
     }
     waylandChecks(report, bus.get(), daemon);
-    if (!daemon.empty() && holder.empty()) {
+    if (addon && holder.empty()) {
         fieldCheck(report);
-    } else if (!daemon.empty()) {
+    } else if (addon) {
         report.note("focused field",
                     std::string("not checked while another program holds ") +
                         ownerName);

@@ -10,7 +10,8 @@ Exit statuses:
   0    success
   1    refused by the addon with a code: a stale focus number, no usable
        field, a paced job running, nothing undoable, the panel occupied, or
-       a paced job that ended early (status 2, 3 or 5)
+       a paced job that ended early (status 2, 3 or 5); for type, not every
+       code point arrived; for doctor, a check failed
   2    invalid arguments: a usage error, or InvalidArgs from the addon
   3    access denied, or vestrel.Vestrel held by another program
   4    no session bus, fcitx5 or its vestrel addon not running, a bus
