@@ -82,10 +82,14 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
             continue;
         }
         if (reply.code == vestrel::commitPaced) {
-            const CommittedSignal end = awaitJob(
-                client, interrupts, reply.job, [](const CommittedSignal &) {});
+            // Kept up to date, so that an interrupt can say how far it got.
+            typed.delivered = piece.from + reply.delivered;
+            const CommittedSignal end =
+                awaitJob(client, interrupts, reply.job,
+                         [&](const CommittedSignal &committed) {
+                             typed.delivered = piece.from + committed.delivered;
+                         });
             if (end.status != vestrel::commitDone) {
-                typed.delivered += end.delivered;
                 typed.stop = std::string(jobStatusMeaning(end.status)) +
                              " (job status " + std::to_string(end.status) + ")";
                 return;
@@ -175,9 +179,6 @@ void typeLines(const Options &options, int32_t pauseMs) {
                 text = (anyTyped ? *options.join : "") + line->text;
             } else {
                 text = line->text + (line->terminated ? "\n" : "");
-            }
-            if (text.empty()) {
-                continue;
             }
             const std::string where = "line " + std::to_string(number);
             if (const std::string why = unsendable(text); !why.empty()) {
