@@ -4,6 +4,7 @@
 and fields of Fcitx5's D-Bus frontend."""
 
 import os
+import signal
 import sys
 import time
 import unittest
@@ -91,6 +92,17 @@ class TypeTest(FieldCase):
         self.assertEqual(status, 1)
         self.assertIn(f"typed {typed} of 8 code points, then stopped: ended "
                       "early: the field lost focus", err)
+
+    def test_interrupt_says_how_far_the_text_got(self):
+        ctl = Ctl(self.env, ["type", "--delay", "150", "abcdefgh"])
+        ctl.close_input()
+        wait_until(lambda: len(self.field.commits) >= 2)
+        ctl.process.send_signal(signal.SIGINT)
+        status, _, err = ctl.finish()
+        self.assertEqual(status, 130)
+        self.assertRegex(err, r"^vestrelctl: typed [2-7] of 8 code points, "
+                              r"then: interrupted; job \d+ goes on in the "
+                              r"addon, unwatched$")
 
     def test_refusals_say_how_far_the_text_got(self):
         self.field.focus_out()
