@@ -8,14 +8,6 @@
 
 namespace vestrel {
 
-namespace {
-
-constexpr int32_t minPauseMs = 10;
-constexpr int32_t maxPauseMs = 10000;
-constexpr int64_t maxJobMs = 60000;
-
-} // namespace
-
 std::string Inserter::validate(const std::string &text, int32_t chunk,
                                int32_t pause) {
     if (text.empty()) {

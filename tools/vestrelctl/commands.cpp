@@ -5,28 +5,26 @@
 #include "busclient.h"
 #include "codes.h"
 #include "dbusstring.h"
+#include "doctor.h"
 #include "exitstatus.h"
 #include "format.h"
+#include "input.h"
 #include "interrupts.h"
+#include "jobs.h"
 #include "progressbar.h"
+#include "serve.h"
+#include "typing.h"
 
 #include "cuer.h"
 #include "inserter.h"
 #include "utf8.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace vestrelctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The longest job the addon plans is 60 s; the rest is slack for lateness.
-constexpr std::chrono::seconds jobWaitLimit{90};
 
 void print(const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -41,26 +39,6 @@ void note(const std::string &text) {
                          const char *meaning) {
     throw Failure(ExitStatus::refused, what + ": " + meaning + " (code " +
                                            std::to_string(code) + ")");
-}
-
-std::string readStandardInput() {
-    if (isatty(STDIN_FILENO)) {
-        note("reading the text from standard input; end it with Ctrl-D");
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
-        if (n > 0) {
-            text.append(buffer, n);
-        } else if (n == 0) {
-            return text;
-        } else if (errno != EINTR) {
-            throw Failure(ExitStatus::invalidArgs,
-                          std::string("cannot read standard input: ") +
-                              std::strerror(errno));
-        }
-    }
 }
 
 void checkText(const char *what, const std::string &text) {
@@ -80,35 +58,16 @@ int32_t focusFor(const Options &options, BusClient &client) {
 // Follows a paced job through its Committed signals to its end.
 void followJob(BusClient &client, Interrupts &interrupts,
                CommitOutcome &outcome) {
-    const int32_t job = outcome.reply.job;
     ProgressBar bar(stderr);
     bar.show(outcome.delivered, outcome.total);
-    const auto deadline = Clock::now() + jobWaitLimit;
-    for (;;) {
-        const auto wait = client.next(deadline, &interrupts);
-        if (wait.end == BusClient::WaitEnd::deadline) {
-            throw Failure(ExitStatus::busFailure,
-                          "job " + std::to_string(job) +
-                              ": the addon reported no end in time");
-        }
-        if (wait.end == BusClient::WaitEnd::interrupted) {
-            throw Failure(ExitStatus::interrupted,
-                          "interrupted; job " + std::to_string(job) +
-                              " ends as vestrelctl leaves the bus");
-        }
-        const auto *committed =
-            std::get_if<CommittedSignal>(&wait.signal->what);
-        if (!committed || committed->job != job) {
-            continue;
-        }
-        outcome.delivered = committed->delivered;
-        outcome.total = committed->total;
-        bar.show(committed->delivered, committed->total);
-        if (committed->status != vestrel::commitPaced) {
-            outcome.status = committed->status;
-            return;
-        }
-    }
+    const CommittedSignal end =
+        awaitJob(client, interrupts, outcome.reply.job,
+                 [&](const CommittedSignal &committed) {
+                     outcome.delivered = committed.delivered;
+                     outcome.total = committed.total;
+                     bar.show(committed.delivered, committed.total);
+                 });
+    outcome.status = end.status;
 }
 
 void commit(const Options &options, BusClient &client,
@@ -200,9 +159,19 @@ void watch(const Options &options, BusClient &client) {
 } // namespace
 
 void runCommand(const Options &options) {
+    switch (options.command) {
+    case Command::type:
+        return runType(options);
+    case Command::serve:
+        return runServe();
+    case Command::doctor:
+        return runDoctor();
+    default:
+        break;
+    }
     std::string text;
     if (options.command == Command::commit) {
-        text = options.text ? *options.text : readStandardInput();
+        text = options.text ? *options.text : readFile("-");
         checkText(options.text ? "TEXT" : "standard input", text);
     }
     checkText("INSERTED", options.inserted);
@@ -238,7 +207,7 @@ void runCommand(const Options &options) {
     case Command::watch:
         watch(options, client);
         break;
-    case Command::help:
+    default:
         break;
     }
 }

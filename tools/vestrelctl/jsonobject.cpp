@@ -75,8 +75,18 @@ JsonObject &JsonObject::strings(std::string_view key,
     return *this;
 }
 
+JsonObject &JsonObject::raw(std::string_view key, std::string_view json) {
+    this->key(key);
+    members_ += json;
+    return *this;
+}
+
+std::string JsonObject::text() const {
+    return "{" + members_ + "}";
+}
+
 std::string JsonObject::line() const {
-    return "{" + members_ + "}\n";
+    return text() + "\n";
 }
 
 } // namespace vestrelctl
