@@ -595,6 +595,12 @@ void Run::step() {
         }
         break;
     case 13: {
+        // Either way, or onto the edge of the ticket's age limit.
+        if (input.ConsumeBool() && model.ticket.active) {
+            port.clock = uint64_t(model.ticket.madeAt) + 60000000 +
+                         input.ConsumeIntegralInRange<int>(-1, 1);
+            break;
+        }
         const int64_t jump =
             input.ConsumeIntegralInRange<int64_t>(-5000000, 130000000);
         port.clock = jump < 0 && uint64_t(-jump) > port.clock

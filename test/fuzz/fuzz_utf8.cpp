@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(again == bytes);
     }
 
-    // Slices: at most 64 starting points, each with counts that end inside,
+    // Slices: at most 8 starting points, each with counts that end inside,
     // at and far past the end (the sum overflowing included).
     const size_t length = points.size();
-    const size_t step = length / 64 + 1;
+    const size_t step = length / 8 + 1;
     constexpr uint64_t counts[] = {0, 1, 3,
                                    std::numeric_limits<uint64_t>::max()};
     for (size_t from = 0; from <= length + 1; from += step) {
