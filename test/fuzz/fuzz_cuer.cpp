@@ -9,9 +9,8 @@
 #include "check.h"
 #include "cuer.h"
 #include "focustracker.h"
+#include "palette.h"
 #include "reference.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <optional>
@@ -326,10 +325,5 @@ void Run::step() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider input(data, size);
-    Run run(input);
-    for (int step = 0; step < 64 && input.remaining_bytes() > 0; ++step) {
-        run.step();
-    }
-    return 0;
+    return fuzz::runSteps<Run>(data, size);
 }

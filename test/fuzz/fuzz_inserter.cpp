@@ -420,9 +420,6 @@ private:
     Inserter inserter{tracker, port};
     Model model{tracker, port};
 
-    const std::string &someField() {
-        return fieldIds[input.ConsumeIntegralInRange<int>(0, fieldCount - 1)];
-    }
     int32_t someNumber() {
         switch (input.ConsumeIntegralInRange<int>(0, 7)) {
         case 0:
@@ -525,8 +522,9 @@ void Run::undo() {
 }
 
 void Run::step() {
-    Field &field = port.fields[fieldIndex(someField())];
-    const std::string &id = fieldIds[&field - port.fields];
+    const int k = input.ConsumeIntegralInRange<int>(0, fieldCount - 1);
+    Field &field = port.fields[k];
+    const std::string &id = fieldIds[k];
     switch (input.ConsumeIntegralInRange<int>(0, 17)) {
     case 0:
     case 1:
@@ -630,7 +628,7 @@ void Run::step() {
             inserter.focusLost(id);
             model.expire(id);
             field = Field{{}, 0, 0, {}, field.undoApp, 0, false};
-            if (port.focused == &field - port.fields) {
+            if (port.focused == k) {
                 port.focused = -1;
             }
         }
@@ -642,10 +640,5 @@ void Run::step() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider input(data, size);
-    Run run(input);
-    for (int step = 0; step < 64 && input.remaining_bytes() > 0; ++step) {
-        run.step();
-    }
-    return 0;
+    return fuzz::runSteps<Run>(data, size);
 }

@@ -20,6 +20,16 @@ std::string someText(FuzzedDataProvider &data, size_t maxLength);
 // past it, sometimes any 32-bit value.
 uint32_t someOffset(FuzzedDataProvider &data, size_t length);
 
+// Runs a scenario of up to 64 steps drawn from the fuzzer's bytes.
+template <class Scenario> int runSteps(const uint8_t *bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    Scenario scenario(data);
+    for (int step = 0; step < 64 && data.remaining_bytes() > 0; ++step) {
+        scenario.step();
+    }
+    return 0;
+}
+
 } // namespace vestrel::fuzz
 
 #endif // VESTREL_FUZZ_PALETTE_H
