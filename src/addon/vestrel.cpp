@@ -8,6 +8,7 @@
 #include "inserter.h"
 #include "kinds.h"
 #include "textrules.h"
+#include "undoapps.h"
 #include "utf8.h"
 
 #include <dbus_public.h>
@@ -410,10 +411,10 @@ void VestrelAddon::watchEvents() {
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
        [this](Event &event, Context *, Id id) {
            const auto &key = static_cast<fcitx::KeyEvent &>(event);
-           inserter.keyEvent(id, key.isRelease(), key.key().isModifier(), true);
+           inserter.keyEvent(id, key.isRelease(), key.key().isModifier());
        });
     on(EventType::InputContextReset, Phase::PreInputMethod, "сбросе",
-       [this](Event &, Context *, Id id) { inserter.resetEvent(id, true); });
+       [this](Event &, Context *, Id id) { inserter.resetEvent(id); });
 }
 
 // The "wayland" addon runs only where there are Wayland sessions; without it
@@ -510,17 +511,18 @@ void VestrelAddon::deleteBefore(const std::string &fieldId, uint32_t n) {
 
 void VestrelAddon::reportTicket(const vestrel::TicketReport &report) {
     switch (report.kind) {
-    case 0:
+    case vestrel::ticketEventUndo:
         VESTREL_INFO() << "Undo: номер " << report.number << ", код "
                        << report.code << ", вставка " << report.insertion
                        << ", обновлений " << report.updates;
         break;
-    case 1:
+    case vestrel::ticketEventExpiry:
         VESTREL_DEBUG() << "квитанция погасла: вставка " << report.insertion
                         << ", обновлений " << report.updates
                         << ", первое не на месте " << report.firstMisplaced
                         << ", причина " << report.reason;
         break;
+    case vestrel::ticketEventLatency:
     default:
         VESTREL_DEBUG() << "клавиша → обновление: вставка " << report.insertion
                         << ", " << report.latencyUs << " мкс";
@@ -624,12 +626,13 @@ void VestrelAddon::disarmCue() {
 
 void VestrelAddon::reportCue(const vestrel::CueReport &report) {
     switch (report.kind) {
-    case 0:
+    case vestrel::cueEventShown:
         VESTREL_INFO() << "строка у курсора: показана";
         break;
-    case 1:
+    case vestrel::cueEventRefused:
         VESTREL_INFO() << "строка у курсора: отказ, код " << report.code;
         break;
+    case vestrel::cueEventTakenDown:
     default:
         VESTREL_INFO() << "строка у курсора: снята, причина " << report.reason;
         break;
