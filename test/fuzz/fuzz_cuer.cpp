@@ -134,20 +134,20 @@ public:
     void takeDown(int32_t reason) {
         if (!shownOn.empty()) {
             shownOn.clear();
-            report(2, 0, reason);
+            report(cueEventTakenDown, 0, reason);
             lastRefusal = -1;
         }
     }
     int32_t refuse(int32_t code) {
         if (lastRefusal != code) {
-            report(1, code, 0);
+            report(cueEventRefused, code, 0);
             lastRefusal = code;
         }
         return code;
     }
     void show(const std::string &id) {
         if (shownOn.empty()) {
-            report(0, 0, 0);
+            report(cueEventShown, 0, 0);
         }
         shownOn = id;
         lastRefusal = -1;

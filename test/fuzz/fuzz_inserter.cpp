@@ -322,24 +322,24 @@ public:
     int32_t ticketCode(int32_t number) {
         if (!ticket.active || number != ticket.number ||
             number != tracker.number || tracker.fieldId != ticket.field) {
-            return 2;
+            return undoNoMatch;
         }
         if (!tracker.live() || !port.focusAnswer(ticket.field)) {
-            return 3;
+            return undoNoFocus;
         }
         if (!ticket.live) {
-            return 6;
+            return undoUnavailable;
         }
         if (int64_t(port.clock) - ticket.madeAt > 60000000) {
             ticket.live = false;
         }
         return ticket.live && ticket.confirmed &&
                        placement(port.heard(ticket.field)) == placeOk
-                   ? 0
-                   : 6;
+                   ? undoOk
+                   : undoUnavailable;
     }
     int32_t undoCheck(int32_t number) {
-        return job.running ? 4 : ticketCode(number);
+        return job.running ? undoBusy : ticketCode(number);
     }
     UndoResult undo(int32_t number, const std::string &inserted,
                     const std::string &replacement) {
@@ -349,11 +349,11 @@ public:
             return result;
         }
         result.code = undoCheck(number);
-        if (result.code == 0 &&
+        if (result.code == undoOk &&
             reference::decode(inserted) != ticket.insertion.text) {
-            result.code = 2;
+            result.code = undoNoMatch;
         }
-        if (result.code == 0) {
+        if (result.code == undoOk) {
             effects.push_back("delete " + ticket.field + " " +
                               std::to_string(ticket.insertion.text.size()));
             effects.push_back("commit " + ticket.field + " " + replacement);
@@ -557,14 +557,14 @@ void Run::step() {
     case 6: {
         const bool release = input.ConsumeBool();
         const bool modifier = input.ConsumeBool();
-        inserter.keyEvent(id, release, modifier, true);
+        inserter.keyEvent(id, release, modifier);
         if (!release && !modifier) {
             model.expire(id);
         }
         break;
     }
     case 7:
-        inserter.resetEvent(id, true);
+        inserter.resetEvent(id);
         model.expire(id);
         break;
     case 8:

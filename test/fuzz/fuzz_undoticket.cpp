@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
         port.text = update;
         undoable = live && confirmed && place == placeOk;
-        FUZZ_CHECK(inserter.undoCheck(number) == (undoable ? 0 : 6));
+        FUZZ_CHECK(inserter.undoCheck(number) ==
+                   (undoable ? undoOk : undoUnavailable));
     }
 
     // Undo with the inserted text, or with another of the same length.
@@ -142,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const UndoResult undo = inserter.undo(number, claimedBytes, "R");
     FUZZ_CHECK(!undo.invalid);
     const bool taken = undoable && claimed == insertion.text;
-    FUZZ_CHECK(undo.code == (taken ? 0 : undoable ? 2 : 6));
+    FUZZ_CHECK(undo.code == (taken      ? undoOk
+                             : undoable ? undoNoMatch
+                                        : undoUnavailable));
     if (taken) {
         FUZZ_CHECK(port.calls ==
                    (testing::Calls{"delete f1 " +
