@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """Insertions into a real Qt 6 application under Xvfb, through Qt 6's
 fcitx module (the D-Bus route). Field 2 is a QLineEdit in password echo
-mode."""
+mode; field 1 has focus first, since Qt flags a password field only from
+its second focus-in when it is the first field focused in its window."""
 
 import unittest
 
