@@ -127,7 +127,7 @@ class FieldAppCase:
 class RouteChecks:
     """Mixed into a ``RouteCase`` of one route."""
 
-    def test_context_reports_the_route_and_the_wayland_display(self):
+    def test_context_reports_the_route_and_the_display(self):
         number, reachable, kinds, program, frontend = \
             self.owner.context()[:5]
         self.assertEqual((number, reachable, kinds, program, frontend),
@@ -256,6 +256,7 @@ class SecretFieldChecks:
 
     def test_password_field_is_secret_and_gets_text_in_one_piece(self):
         self.app.focus(self.secret_field)
+
         def secret_context():
             context = self.owner.context()
             return context if context[2] == self.secret_kinds else None

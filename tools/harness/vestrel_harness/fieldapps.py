@@ -22,8 +22,9 @@ from .xserver import focus_window
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 ROUTES = ("native", "dbus")
-_BIND_S = 0.1
 FRONTENDS = {"native": "wayland_v2", "dbus": "dbus"}
+# How long GTK 4 may take to bind the text input after a field's focus.
+_BIND_S = 0.1
 
 
 class TimedReports:
