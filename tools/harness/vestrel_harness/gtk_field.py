@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """A real GTK 3 or GTK 4 application with two text fields, driven by a
 test.
 
@@ -55,12 +57,13 @@ class TwoFields:
         self.entry = Gtk.PasswordEntry() if password and GTK4 else \
             Gtk.Entry()
         box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
-        self.view.set_vexpand(True)
         for widget in (self.button, self.view, self.entry):
+            grows = widget is self.view
             if GTK4:
+                widget.set_vexpand(grows)
                 box.append(widget)
             else:
-                box.pack_start(widget, widget is self.view, True, 0)
+                box.pack_start(widget, grows, grows, 0)
         if GTK4:
             self.window.set_child(box)
             # GTK 4 emits an Entry's text signals on its inner text widget.

@@ -24,12 +24,16 @@ XIM_ADDONS = ("xim",)
 _POLL_MS = 5
 BURST_S = 0.05
 _EXIT_S = 5.0
+# The reader starts within half a second, also under load.
+_START_S = 4.0
+_START_ATTEMPTS = 3
 # $0 is the file, $1 the file for the reader's PID ($$ outlives exec).
 _READER = 'echo $$ > "$1" && stty -icanon -echo && exec cat > "$0"'
 
 
 class XtermReader:
-    """Starts xterm in an X session and follows the file it writes.
+    """xterm in an X session, started by ``wait_ready``, and the file its
+    reader writes.
 
     The file is read every few milliseconds while GLib's default context
     runs (``pump``, ``wait_until``). xterm hands its program at most 128
@@ -54,26 +58,43 @@ class XtermReader:
         self.arrivals = []
         self._decoder = codecs.getincrementaldecoder("utf-8")()
         self._last = None
-        self.child = session.spawn(
-            ["xterm", "-e", "sh", "-c", _READER, self._path, self._pid_path],
-            env=session.app_env(XMODIFIERS="@im=fcitx"),
-            log_path=os.path.join(session.workdir, "xterm.log"))
-        self._source = GLib.timeout_add(_POLL_MS, self._poll)
-        self.child.before_close.append(self._unwatch)
+        self._source = None
+        self.child = None
 
     def wait_ready(self, timeout=10.0):
-        """Waits until the reader is running, gives xterm the X input
-        focus and waits until xterm has focused its XIM context."""
-        deadline = time.monotonic() + timeout
-        while not os.path.exists(self._path):
-            if time.monotonic() > deadline or not self.child.running():
-                raise RuntimeError("xterm's reader never started")
-            time.sleep(0.01)
+        """Starts xterm, waits until the reader is running, gives xterm the
+        X input focus and waits until xterm has focused its XIM context.
+
+        Now and then xterm waits for ever for the daemon's answer to its
+        XIM connection while it starts (about once in a hundred starts
+        under load), before it starts its program: such an xterm is ended
+        and another one started."""
+        for _ in range(_START_ATTEMPTS):
+            self.child = self._session.spawn(
+                ["xterm", "-e", "sh", "-c", _READER, self._path,
+                 self._pid_path],
+                env=self._session.app_env(XMODIFIERS="@im=fcitx"),
+                log_path=os.path.join(self._session.workdir, "xterm.log"))
+            if self._reader_starts(_START_S):
+                break
+            self.child.stop()
+        else:
+            raise RuntimeError("xterm's reader never started")
+        self._source = GLib.timeout_add(_POLL_MS, self._poll)
+        self.child.before_close.append(self._unwatch)
         focus_window(self._session, self.child.pid, timeout)
         wait_until(lambda: any(c["focus"] and c["program"] == self.program
                                for c in input_contexts(
                                    self._session.bus_address)),
                    timeout, "xterm's XIM context focused")
+
+    def _reader_starts(self, timeout):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self._path):
+            if time.monotonic() > deadline or not self.child.running():
+                return False
+            time.sleep(0.01)
+        return True
 
     @property
     def text(self):
@@ -109,6 +130,8 @@ class XtermReader:
         """Ends the reader, after which xterm exits by itself, then xterm
         if it has not. xterm may exit before it reaps the reader, which
         then is this process's to reap (see ``become_subreaper``)."""
+        if self.child is None:
+            return None
         try:
             with open(self._pid_path) as f:
                 reader = int(f.read())
