@@ -98,8 +98,9 @@ class XtermReader:
 
     @property
     def text(self):
-        """The received bytes as UTF-8 (strict: a broken sequence fails)."""
-        return self.received.decode()
+        """The received bytes as text; a broken or still incomplete UTF-8
+        sequence shows as U+FFFD, so it never equals a text sent."""
+        return self.received.decode(errors="replace")
 
     def _poll(self):
         try:
