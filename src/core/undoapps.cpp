@@ -13,11 +13,15 @@ struct UndoApp {
     DisplayKind display;
 };
 
+// Debian's Telegram Desktop names itself "telegram-desktop", the upstream
+// build "Telegram".
 constexpr UndoApp undoApps[] = {
     {"xed", DisplayKind::X11},
     {"Telegram", DisplayKind::X11},
+    {"telegram-desktop", DisplayKind::X11},
     {"kate", DisplayKind::Wayland},
     {"Telegram", DisplayKind::Wayland},
+    {"telegram-desktop", DisplayKind::Wayland},
     {"org.kde.kate", DisplayKind::Wayland},
     {"org.telegram.desktop", DisplayKind::Wayland},
 };

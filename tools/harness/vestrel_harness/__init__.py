@@ -6,9 +6,9 @@ A ``Session`` starts a private dbus-daemon, optionally Xvfb, and the real
 fcitx5 daemon with the addon; ``Companion`` (the owner of vestrel.Vestrel)
 and ``stranger`` call the addon's object; ``FrontendApp`` and
 ``EditorField`` are an application and its text fields on Fcitx5's D-Bus
-frontend; ``GtkFieldApp`` runs a real GTK 3 application with two fields.
-Everything on the test side is handled on GLib's default main context,
-while ``pump`` or ``wait_until`` runs.
+frontend; ``GtkFieldApp`` runs a real GTK 3 or GTK 4 application with two
+fields. Everything on the test side is handled on GLib's default main
+context, while ``pump`` or ``wait_until`` runs.
 
     from vestrel_harness import Session, Companion, FrontendApp, wait_until
 
