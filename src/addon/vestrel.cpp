@@ -11,7 +11,6 @@
 #include "utf8.h"
 
 #include <dbus_public.h>
-#include <wayland_public.h>
 #include <fcitx-utils/dbus/bus.h>
 #include <fcitx-utils/dbus/message.h>
 #include <fcitx-utils/dbus/objectvtable.h>
@@ -30,6 +29,7 @@
 #include <fcitx/userinterface.h>
 #include <systemd/sd-event.h>
 #include <wayland-client.h>
+#include <wayland_public.h>
 
 #include <cstdio>
 #include <memory>
@@ -405,7 +405,11 @@ void VestrelAddon::watchEvents() {
        });
     on(EventType::InputContextSurroundingTextUpdated, Phase::PostInputMethod,
        "обновлении текста", [this](Event &, Context *ic, Id id) {
-           inserter.surroundUpdated(id, surroundOf(ic));
+           // Only a live undo ticket of this field reads the text: any
+           // other update is neither copied nor decoded.
+           inserter.surroundUpdated(id, inserter.wantsSurround(id)
+                                            ? surroundOf(ic)
+                                            : vestrel::Surround());
        });
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
        [this](Event &event, Context *, Id id) {

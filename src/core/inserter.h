@@ -30,6 +30,11 @@ struct UndoTicket {
     int32_t firstMisplaced = 0;
     int32_t reason = 0;
     int64_t keyAt = 0;
+    // The field's bytes from its start to the cursor as they stand while
+    // the text is in place, when they say so unambiguously: a field that
+    // shows them needs no marks computed. Empty when not, and once the
+    // ticket has expired.
+    std::string placed;
 };
 
 struct CommitResult {
@@ -92,6 +97,9 @@ public:
     void finish(int32_t status);
     void stop();
 
+    // Whether surroundUpdated reads the text of an update of this field:
+    // only a live ticket of the field does.
+    bool wantsSurround(const std::string &fieldId) const;
     void surroundUpdated(const std::string &fieldId, const Surround &surround);
     void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier,
                   bool expire);
@@ -119,7 +127,11 @@ public:
     int32_t lastInsertion = 0;
 
 private:
-    void makeTicket(int32_t number, const std::u32string &decoded);
+    void commitOnePiece(int32_t number, const std::string &field,
+                        const std::string &request, bool secret,
+                        CommitReport &summary);
+    void makeTicket(int32_t number, const std::string &request,
+                    uint64_t length);
     bool ticketField(const std::string &fieldId) const;
 };
 

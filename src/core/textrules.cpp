@@ -118,23 +118,116 @@ std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n) {
     }
 }
 
+namespace {
+
+constexpr uint64_t markBasis = 0xcbf29ce484222325ULL;
+constexpr uint64_t markPrime = 0x100000001b3ULL;
+constexpr uint64_t markPrime2 = markPrime * markPrime;
+constexpr uint64_t markPrime3 = markPrime2 * markPrime;
+constexpr uint64_t markPrime4 = markPrime3 * markPrime;
+
+// One code point's four bytes into the mark: the zero bytes above its
+// highest one only multiply, so they fold into one power of the prime.
+uint64_t feedMark(uint64_t hash, uint32_t c) {
+    if (c < 0x100) {
+        return (hash ^ c) * markPrime4;
+    }
+    hash = (hash ^ (c & 0xFFU)) * markPrime;
+    c >>= 8;
+    if (c < 0x100) {
+        return (hash ^ c) * markPrime3;
+    }
+    hash = (hash ^ (c & 0xFFU)) * markPrime;
+    c >>= 8;
+    if (c < 0x100) {
+        return (hash ^ c) * markPrime2;
+    }
+    hash = (hash ^ (c & 0xFFU)) * markPrime;
+    return (hash ^ (c >> 8)) * markPrime;
+}
+
+} // namespace
+
 uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
+    uint64_t hash = markBasis;
     if (from >= text.size()) {
         return hash;
     }
     const uint64_t end =
         count < text.size() - from ? from + count : text.size();
     for (uint64_t i = from; i < end; ++i) {
-        uint32_t c = text[i];
-        for (int byte = 0; byte < 4; ++byte) {
-            hash ^= c & 0xFFU;
-            hash *= 0x100000001b3ULL;
-            c >>= 8;
-        }
+        hash = feedMark(hash, text[i]);
     }
     return hash;
 }
+
+uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count) {
+    uint64_t hash = markBasis;
+    uint64_t done = 0;
+    while (done < count && !reader.atEnd()) {
+        if (count - done >= 8) {
+            if (const char *ascii = reader.takeAscii8()) {
+                for (int k = 0; k < 8; ++k) {
+                    hash = (hash ^ static_cast<unsigned char>(ascii[k])) *
+                           markPrime4;
+                }
+                done += 8;
+                continue;
+            }
+        }
+        hash = feedMark(hash, reader.next());
+        ++done;
+    }
+    return hash;
+}
+
+namespace {
+
+// Where the scan back from the cursor over blanks and closers would stop on
+// an ASCII byte: it skips it, ends the line, or stops on it.
+enum class Stop : uint8_t { skip, lineBreak, here };
+
+Stop stopAt(char32_t c) {
+    if (isLineBreak(c)) {
+        return Stop::lineBreak;
+    }
+    return isBlank(c) || isCloser(c) ? Stop::skip : Stop::here;
+}
+
+// The scan before the cursor, run forwards: the last code point on the
+// line so far that is neither blank nor a closer.
+struct LastStop {
+    bool found = false;
+    char32_t c = 0;
+
+    void see(char32_t point) {
+        switch (stopAt(point)) {
+        case Stop::lineBreak:
+            found = false;
+            break;
+        case Stop::here:
+            found = true;
+            c = point;
+            break;
+        case Stop::skip:
+            break;
+        }
+    }
+
+    // Eight ASCII code points at once: only the last one that is not
+    // skipped counts.
+    void see8(const char *ascii) {
+        for (int k = 7; k >= 0; --k) {
+            const auto point = static_cast<unsigned char>(ascii[k]);
+            if (stopAt(point) != Stop::skip) {
+                see(point);
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
 
 std::pair<std::string, std::string> aroundOf(bool valid,
                                              const std::string &text,
@@ -142,39 +235,45 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     if (!valid) {
         return {"unknown", "unknown"};
     }
-    const auto points = decodeUtf8(text);
-    const uint64_t size = points.size();
-    if (cursor > size || anchor > size) {
-        return {"unknown", "unknown"};
-    }
     const uint64_t lo = cursor < anchor ? cursor : anchor;
     const uint64_t hi = cursor < anchor ? anchor : cursor;
 
-    uint64_t lineStart = lo;
-    while (lineStart > 0 && !isLineBreak(points[lineStart - 1])) {
-        --lineStart;
+    Utf8Reader reader(text);
+    LastStop last;
+    uint64_t walked = 0;
+    while (walked < lo && !reader.atEnd()) {
+        if (lo - walked >= 8) {
+            if (const char *ascii = reader.takeAscii8()) {
+                last.see8(ascii);
+                walked += 8;
+                continue;
+            }
+        }
+        last.see(reader.next());
+        ++walked;
     }
-    uint64_t p = lo;
-    while (p > lineStart &&
-           (isBlank(points[p - 1]) || isCloser(points[p - 1]))) {
-        --p;
+    if (walked < lo || reader.skip(hi - lo) != hi - lo) {
+        return {"unknown", "unknown"};
     }
     std::string before;
-    if (p == lineStart) {
+    if (!last.found) {
         before = "none";
     } else {
-        before = isSentenceEnd(points[p - 1]) ? "sentence" : "open";
+        before = isSentenceEnd(last.c) ? "sentence" : "open";
     }
 
-    uint64_t q = hi;
-    while (q < size && !isLineBreak(points[q]) && isBlank(points[q])) {
-        ++q;
-    }
-    std::string after;
-    if (q == size || isLineBreak(points[q])) {
-        after = "none";
-    } else {
-        after = q == hi && wordStart(points[q]) ? "word" : "text";
+    std::string after = "none";
+    bool atCursor = true;
+    while (!reader.atEnd()) {
+        const char32_t c = reader.next();
+        if (isLineBreak(c)) {
+            break;
+        }
+        if (!isBlank(c)) {
+            after = atCursor && wordStart(c) ? "word" : "text";
+            break;
+        }
+        atCursor = false;
     }
     return {before, after};
 }

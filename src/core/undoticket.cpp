@@ -22,23 +22,32 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     if (surround.anchor != surround.cursor) {
         return placeSelection;
     }
-    const auto decoded = decodeUtf8(surround.text);
-    if (surround.cursor > decoded.size()) {
+    const uint64_t end = ticket.start + ticket.length;
+    // The same bytes up to the cursor read as the same code points, so
+    // both marks hold.
+    if (!ticket.placed.empty() && surround.cursor == end &&
+        surround.text.compare(0, ticket.placed.size(), ticket.placed) == 0) {
+        return placeOk;
+    }
+    Utf8Reader counter(surround.text);
+    if (counter.skip(surround.cursor) != surround.cursor) {
         return placeNoText;
     }
-    if (surround.cursor != ticket.start + ticket.length) {
+    if (surround.cursor != end) {
         return placeCursorMoved;
     }
-    if (markOf(decoded, 0, ticket.start) != ticket.markBefore) {
+    Utf8Reader reader(surround.text);
+    if (markOfUtf8(reader, ticket.start) != ticket.markBefore) {
         return placeBeforeChanged;
     }
-    if (markOf(decoded, ticket.start, ticket.length) != ticket.markText) {
+    if (markOfUtf8(reader, ticket.length) != ticket.markText) {
         return placeTextChanged;
     }
     return placeOk;
 }
 
-void Inserter::makeTicket(int32_t number, const std::u32string &decoded) {
+void Inserter::makeTicket(int32_t number, const std::string &request,
+                          uint64_t length) {
     const Surround before = port.surround(tracker.fieldId);
     lastInsertion = nextId(lastInsertion);
     ticket.insertion = lastInsertion;
@@ -48,20 +57,30 @@ void Inserter::makeTicket(int32_t number, const std::u32string &decoded) {
     ticket.fieldId = tracker.fieldId;
     ticket.madeAt = static_cast<int64_t>(port.now());
 
-    std::u32string surrounding;
     if (before.valid) {
-        surrounding = decodeUtf8(before.text);
         // An insertion replaces the selection, so it starts at its lower end.
         const uint64_t lower = std::min(before.cursor, before.anchor);
-        if (lower <= surrounding.size()) {
+        Utf8Reader counter(before.text);
+        if (counter.skip(lower) == lower) {
             ticket.start = lower;
-        } else {
-            surrounding.clear();
         }
     }
-    ticket.markBefore = markOf(surrounding, 0, ticket.start);
-    ticket.markText = markOf(decoded, 0, decoded.size());
-    ticket.length = decoded.size();
+    Utf8Reader prefix(before.text);
+    ticket.markBefore = markOfUtf8(prefix, ticket.start);
+    Utf8Reader inserted(request);
+    ticket.markText = markOfUtf8(inserted, length);
+    ticket.length = length;
+    // A sequence cut short at either end would read differently once the
+    // two stand side by side.
+    if (!prefix.cutShort() && !inserted.cutShort()) {
+        ticket.placed.reserve(prefix.offset() + request.size());
+        ticket.placed.assign(before.text, 0, prefix.offset());
+        ticket.placed += request;
+    }
+}
+
+bool Inserter::wantsSurround(const std::string &fieldId) const {
+    return ticketField(fieldId) && ticket.live;
 }
 
 bool Inserter::ticketField(const std::string &fieldId) const {
@@ -126,6 +145,7 @@ void Inserter::killTicket(int32_t firstMisplaced, int32_t reason) {
     ticket.firstMisplaced = firstMisplaced;
     ticket.reason = reason;
     ticket.live = false;
+    ticket.placed = std::string();
     TicketReport expiry;
     expiry.kind = 1;
     expiry.number = ticket.number;

@@ -2,52 +2,90 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "utf8.h"
 
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vestrel {
 
 namespace {
 
-struct Lead {
-    size_t length;
-    char32_t value;
-};
-
-Lead leadOf(unsigned char b) {
-    if (b <= 0x7F) {
-        return {1, b};
+#ifdef __SSE2__
+// Widens 16 ASCII bytes to code points; false, writing nothing, when one of
+// them is not ASCII.
+bool widenAscii16(const char *in, char32_t *out) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    if (_mm_movemask_epi8(bytes) != 0) {
+        return false;
     }
-    if (b >= 0xC0 && b <= 0xDF) {
-        return {2, static_cast<char32_t>(b & 0x1FU)};
-    }
-    if (b >= 0xE0 && b <= 0xEF) {
-        return {3, static_cast<char32_t>(b & 0x0FU)};
-    }
-    if (b >= 0xF0 && b <= 0xF7) {
-        return {4, static_cast<char32_t>(b & 0x07U)};
-    }
-    // A stray continuation byte or an impossible lead reads as itself.
-    return {1, b};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    auto *to = reinterpret_cast<__m128i *>(out);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+    return true;
 }
+#else
+bool asciiWord(const char *p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof(word));
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+bool widenAscii16(const char *in, char32_t *out) {
+    if (!asciiWord(in) || !asciiWord(in + 8)) {
+        return false;
+    }
+    for (int k = 0; k < 16; ++k) {
+        out[k] = static_cast<unsigned char>(in[k]);
+    }
+    return true;
+}
+#endif
 
 } // namespace
 
-std::u32string decodeUtf8(const std::string &text) {
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        auto lead = leadOf(static_cast<unsigned char>(text[i]));
-        // A sequence cut short by the end consumes what is left.
-        size_t end = i + lead.length;
-        if (end > text.size()) {
-            end = text.size();
+uint64_t Utf8Reader::skip(uint64_t count) {
+    uint64_t done = 0;
+    while (done < count && at < size) {
+        if (count - done >= 8 && takeAscii8()) {
+            done += 8;
+            continue;
         }
-        char32_t v = lead.value;
-        for (size_t j = i + 1; j < end; ++j) {
-            v = (v << 6) | (static_cast<unsigned char>(text[j]) & 0x3FU);
-        }
-        out.push_back(v);
-        i = end;
+        const size_t end = at + lengthOf(static_cast<unsigned char>(data[at]));
+        cut = end > size;
+        at = cut ? size : end;
+        ++done;
     }
+    return done;
+}
+
+std::u32string decodeUtf8(const std::string &text) {
+    std::u32string out(text.size(), U'\0');
+    char32_t *to = out.data();
+    const char *data = text.data();
+    const size_t size = text.size();
+    Utf8Reader reader(text);
+    while (!reader.atEnd()) {
+        const size_t at = reader.offset();
+        if (size - at >= 16 && widenAscii16(data + at, to)) {
+            reader = Utf8Reader(text, at + 16);
+            to += 16;
+            continue;
+        }
+        // One by one up to the next ASCII byte, where a run may start.
+        do {
+            *to++ = reader.next();
+        } while (!reader.atEnd() &&
+                 static_cast<unsigned char>(data[reader.offset()]) >= 0x80);
+    }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 
@@ -84,14 +122,14 @@ std::string posOf(bool valid, const std::string &text, uint32_t cursor) {
     if (!valid) {
         return "unknown";
     }
-    const auto points = decodeUtf8(text);
-    if (cursor > points.size()) {
-        return "unknown";
-    }
     if (cursor == 0) {
         return "start";
     }
-    switch (points[cursor - 1]) {
+    Utf8Reader reader(text);
+    if (reader.skip(cursor - 1) != cursor - 1 || reader.atEnd()) {
+        return "unknown";
+    }
+    switch (reader.next()) {
     case 0x000A:
     case 0x000D:
     case 0x2028:
