@@ -7,26 +7,26 @@ namespace vestrel {
 
 namespace {
 
-bool in(char32_t c, char32_t lo, char32_t hi) {
+constexpr bool in(char32_t c, char32_t lo, char32_t hi) {
     return c >= lo && c <= hi;
 }
 
-bool isLineBreak(char32_t c) {
+constexpr bool isLineBreak(char32_t c) {
     return c == 0x000A || c == 0x000D || c == 0x2028 || c == 0x2029;
 }
 
-bool isBlank(char32_t c) {
+constexpr bool isBlank(char32_t c) {
     return c == 0x0009 || c == 0x000B || c == 0x000C || in(c, 0x001C, 0x0020) ||
            c == 0x00A0 || c == 0x1680 || in(c, 0x2000, 0x200A) || c == 0x202F ||
            c == 0x205F || c == 0x3000;
 }
 
-bool isCloser(char32_t c) {
+constexpr bool isCloser(char32_t c) {
     return c == 0x0022 || c == 0x0027 || c == 0x0029 || c == 0x005D ||
            c == 0x00BB || c == 0x2019 || c == 0x201D;
 }
 
-bool isSentenceEnd(char32_t c) {
+constexpr bool isSentenceEnd(char32_t c) {
     return c == 0x0021 || c == 0x002E || c == 0x003F || c == 0x2026;
 }
 
@@ -183,49 +183,56 @@ uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count) {
 
 namespace {
 
-// Where the scan back from the cursor over blanks and closers would stop on
-// an ASCII byte: it skips it, ends the line, or stops on it.
-enum class Stop : uint8_t { skip, lineBreak, here };
+// The scan back from the cursor over blanks and closers, run forwards: the
+// state after the code points so far of what it would find.
+enum LineState : int8_t { nothingYet = 0, openText = 1, sentenceEnd = 2 };
 
-Stop stopAt(char32_t c) {
-    if (isLineBreak(c)) {
-        return Stop::lineBreak;
+constexpr int8_t keepsState = -1;
+constexpr int8_t needsReading = -2;
+
+// What a code point does to the state: a blank or a closer keeps it.
+constexpr int8_t effectOf(char32_t c) {
+    // Nothing above U+3000 is a blank, closer, sentence end or line break.
+    if (c > 0x3000) {
+        return openText;
     }
-    return isBlank(c) || isCloser(c) ? Stop::skip : Stop::here;
+    if (isLineBreak(c)) {
+        return nothingYet;
+    }
+    if (isBlank(c) || isCloser(c)) {
+        return keepsState;
+    }
+    return isSentenceEnd(c) ? sentenceEnd : openText;
 }
 
-// The scan before the cursor, run forwards: the last code point on the
-// line so far that is neither blank nor a closer.
-struct LastStop {
-    bool found = false;
-    char32_t c = 0;
+// The effect of a whole sequence known from its lead byte alone: every
+// ASCII byte, and the leads of U+00C0 to U+07FF, U+4000 to U+FFFF and
+// U+40000 up, where there is no blank, closer or line break, even
+// overlong. Every other lead needs its code point read.
+struct LeadEffects {
+    int8_t of[256] = {};
 
-    void see(char32_t point) {
-        switch (stopAt(point)) {
-        case Stop::lineBreak:
-            found = false;
-            break;
-        case Stop::here:
-            found = true;
-            c = point;
-            break;
-        case Stop::skip:
-            break;
-        }
-    }
-
-    // Eight ASCII code points at once: only the last one that is not
-    // skipped counts.
-    void see8(const char *ascii) {
-        for (int k = 7; k >= 0; --k) {
-            const auto point = static_cast<unsigned char>(ascii[k]);
-            if (stopAt(point) != Stop::skip) {
-                see(point);
-                return;
+    constexpr LeadEffects() {
+        for (int b = 0; b < 256; ++b) {
+            if (b < 0x80) {
+                of[b] = effectOf(static_cast<char32_t>(b));
+            } else if ((b >= 0xC3 && b <= 0xDF) || (b >= 0xE4 && b <= 0xEF) ||
+                       (b >= 0xF1 && b <= 0xF7)) {
+                of[b] = openText;
+            } else {
+                of[b] = needsReading;
             }
         }
     }
 };
+
+constexpr LeadEffects leadEffects;
+
+void apply(int8_t &state, int8_t effect) {
+    if (effect != keepsState) {
+        state = effect;
+    }
+}
 
 } // namespace
 
@@ -239,28 +246,33 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     const uint64_t hi = cursor < anchor ? anchor : cursor;
 
     Utf8Reader reader(text);
-    LastStop last;
+    int8_t state = nothingYet;
     uint64_t walked = 0;
     while (walked < lo && !reader.atEnd()) {
         if (lo - walked >= 8) {
             if (const char *ascii = reader.takeAscii8()) {
-                last.see8(ascii);
+                for (int k = 0; k < 8; ++k) {
+                    apply(state,
+                          leadEffects.of[static_cast<unsigned char>(ascii[k])]);
+                }
                 walked += 8;
                 continue;
             }
         }
-        last.see(reader.next());
+        const int8_t effect = leadEffects.of[reader.lead()];
+        if (effect != needsReading && reader.wholeAhead()) {
+            apply(state, effect);
+            reader.passWhole();
+        } else {
+            apply(state, effectOf(reader.next()));
+        }
         ++walked;
     }
     if (walked < lo || reader.skip(hi - lo) != hi - lo) {
         return {"unknown", "unknown"};
     }
-    std::string before;
-    if (!last.found) {
-        before = "none";
-    } else {
-        before = isSentenceEnd(last.c) ? "sentence" : "open";
-    }
+    const char *const befores[] = {"none", "open", "sentence"};
+    std::string before = befores[state];
 
     std::string after = "none";
     bool atCursor = true;

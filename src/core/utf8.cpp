@@ -51,6 +51,15 @@ bool widenAscii16(const char *in, char32_t *out) {
 
 } // namespace
 
+char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
+    cut = true;
+    char32_t v = b & (0x7FU >> length);
+    for (++at; at < size; ++at) {
+        v = (v << 6) | (static_cast<unsigned char>(data[at]) & 0x3FU);
+    }
+    return v;
+}
+
 uint64_t Utf8Reader::skip(uint64_t count) {
     uint64_t done = 0;
     while (done < count && at < size) {
@@ -71,19 +80,46 @@ std::u32string decodeUtf8(const std::string &text) {
     char32_t *to = out.data();
     const char *data = text.data();
     const size_t size = text.size();
-    Utf8Reader reader(text);
-    while (!reader.atEnd()) {
-        const size_t at = reader.offset();
-        if (size - at >= 16 && widenAscii16(data + at, to)) {
-            reader = Utf8Reader(text, at + 16);
-            to += 16;
+    size_t at = 0;
+    // Whole sequences first, with no end in sight; the last three bytes,
+    // where a sequence may be cut short, go through the reader.
+    while (size - at >= 4) {
+        const auto b = static_cast<unsigned char>(data[at]);
+        if (b < 0x80) {
+            if (size - at >= 16 && widenAscii16(data + at, to)) {
+                at += 16;
+                to += 16;
+            } else {
+                *to++ = b;
+                ++at;
+            }
             continue;
         }
-        // One by one up to the next ASCII byte, where a run may start.
-        do {
-            *to++ = reader.next();
-        } while (!reader.atEnd() &&
-                 static_cast<unsigned char>(data[reader.offset()]) >= 0x80);
+        const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
+        const auto c2 = static_cast<char32_t>(data[at + 2] & 0x3F);
+        switch (Utf8Reader::lengthOf(b)) {
+        case 2:
+            *to++ = (b & 0x1FU) << 6 | c1;
+            at += 2;
+            break;
+        case 3:
+            *to++ = (b & 0x0FU) << 12 | c1 << 6 | c2;
+            at += 3;
+            break;
+        case 4:
+            *to++ = (b & 0x07U) << 18 | c1 << 12 | c2 << 6 |
+                    static_cast<char32_t>(data[at + 3] & 0x3F);
+            at += 4;
+            break;
+        default:
+            *to++ = b;
+            ++at;
+            break;
+        }
+    }
+    Utf8Reader reader(text, at);
+    while (!reader.atEnd()) {
+        *to++ = reader.next();
     }
     out.resize(static_cast<size_t>(to - out.data()));
     return out;

@@ -43,24 +43,33 @@ public:
             return b;
         }
         const size_t length = lengthOf(b);
-        // A sequence cut short by the end consumes what is left.
-        size_t end = at + length;
-        if (end > size) {
-            cut = true;
-            end = size;
+        if (size - at < length) {
+            return nextCutShort(b, length);
         }
-        char32_t v = b & leadMask(length);
-        for (size_t j = at + 1; j < end; ++j) {
-            v = (v << 6) | (static_cast<unsigned char>(data[j]) & 0x3FU);
+        const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
+        switch (length) {
+        case 2:
+            at += 2;
+            return (b & 0x1FU) << 6 | c1;
+        case 3:
+            at += 3;
+            return (b & 0x0FU) << 12 | c1 << 6 |
+                   static_cast<char32_t>(data[at - 1] & 0x3F);
+        case 4:
+            at += 4;
+            return (b & 0x07U) << 18 | c1 << 12 |
+                   static_cast<char32_t>(data[at - 2] & 0x3F) << 6 |
+                   static_cast<char32_t>(data[at - 1] & 0x3F);
+        default:
+            ++at;
+            return b;
         }
-        at = end;
-        return v;
     }
 
     // The next eight bytes when all are ASCII, eight code points, moving
     // past them; nullptr, not moving, otherwise.
     const char *takeAscii8() {
-        if (size - at < 8) {
+        if (size - at < 8 || static_cast<unsigned char>(data[at]) >= 0x80) {
             return nullptr;
         }
         uint64_t word;
@@ -73,6 +82,16 @@ public:
         return data + at - 8;
     }
 
+    // The lead byte at the offset, and whether the end cuts its sequence
+    // short.
+    unsigned char lead() const { return static_cast<unsigned char>(data[at]); }
+    bool wholeAhead() const { return size - at >= lengthOf(lead()); }
+    // Moves past a code point whose sequence is whole.
+    void passWhole() {
+        at += lengthOf(lead());
+        cut = false;
+    }
+
     // Moves past up to `count` code points; returns how many there were.
     uint64_t skip(uint64_t count);
 
@@ -83,9 +102,8 @@ public:
     }
 
 private:
-    static char32_t leadMask(size_t length) {
-        return length == 1 ? 0xFF : 0x7FU >> length;
-    }
+    // A sequence cut short by the end consumes what is left.
+    char32_t nextCutShort(unsigned char b, size_t length);
 
     const char *data;
     size_t size;
