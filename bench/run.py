@@ -30,7 +30,6 @@ sys.path.insert(0, os.path.join(_ROOT, "tools", "harness"))
 import dbus  # noqa: E402
 
 from vestrel_harness import Session, become_subreaper  # noqa: E402
-from vestrel_harness.busdaemon import start_bus  # noqa: E402
 from vestrel_harness.daemon import (FCITX_NAME, FRONTEND_INTERFACE,  # noqa
                                     FRONTEND_PATH, SYSTEM_ADDON_DIR)
 from vestrel_harness.fieldapps import TimedGtkFieldApp  # noqa: E402
@@ -206,62 +205,48 @@ def pacing(report, build, session):
          "job's own largest lateness"], rows)
 
 
-def start_plain_daemon(workdir):
-    """A bus and fcitx5 without the addon: the floor of key events."""
-    env = {"HOME": workdir, "PATH": os.environ.get("PATH", "/usr/bin"),
-           "XDG_RUNTIME_DIR": workdir, "XDG_CONFIG_HOME": workdir,
-           "LANG": "C.UTF-8"}
-    bus, address = start_bus(workdir, env)
-    env["DBUS_SESSION_BUS_ADDRESS"] = address
-    env["FCITX_ADDON_DIRS"] = SYSTEM_ADDON_DIR
-    daemon = Child(["fcitx5", "--disable=all",
-                    "--enable=keyboard,dbus,dbusfrontend"], env=env,
-                   log_path=os.path.join(workdir, "fcitx5.log"))
+class PlainSession(Session):
+    """A session like the others whose daemon runs without the addon: the
+    floor of key events."""
 
-    def ready():
-        connection = dbus.bus.BusConnection(address)
-        try:
-            return connection.name_has_owner(FCITX_NAME) and \
-                f'"{FRONTEND_INTERFACE}"' in connection.get_object(
+    def _start_daemon(self, env, addons):
+        env = dict(env, FCITX_ADDON_DIRS=SYSTEM_ADDON_DIR)
+        self._daemon = Child(
+            ["fcitx5", "--disable=all", "--enable=keyboard,dbus,dbusfrontend"],
+            env=env, log_path=os.path.join(self.workdir, "fcitx5.log"))
+        self._children.append(self._daemon)
+        address = env["DBUS_SESSION_BUS_ADDRESS"]
+
+        def ready():
+            connection = dbus.bus.BusConnection(address)
+            try:
+                xml = connection.get_object(
                     FCITX_NAME, FRONTEND_PATH, introspect=False).Introspect(
                     dbus_interface="org.freedesktop.DBus.Introspectable")
-        except dbus.DBusException:
-            return False
-        finally:
-            connection.close()
-    wait_until(ready, 10.0, "fcitx5 without the addon")
-    return bus, daemon, env
+                return f'"{FRONTEND_INTERFACE}"' in xml
+            except dbus.DBusException:
+                return False
+            finally:
+                connection.close()
+        wait_until(ready, 10.0, "fcitx5 without the addon")
 
 
-class PlainSession:
-    def __init__(self, env):
-        self.env = env
-
-    def app_env(self):
-        return dict(self.env)
-
-
-def key_events(report, build, session, workdir, reps):
-    plain_dir = os.path.join(workdir, "plain")
-    os.makedirs(plain_dir)
-    bus, daemon, env = start_plain_daemon(plain_dir)
-    plain = PlainSession(env)
-    try:
+def key_events(report, build, session, reps):
+    with PlainSession(addon_dir="/nonexistent", data_dir="/nonexistent") \
+            as plain:
         with_addon, without = [], []
         for _ in range(5):
             with_addon.append(run_driver(build, session, "keys", reps)
                               ["key press and release"]["median"])
             without.append(run_driver(build, plain, "keys", reps)
                            ["key press and release"]["median"])
-    finally:
-        daemon.stop()
-        bus.stop()
     a, b = statistics.median(with_addon), statistics.median(without)
     report.table(
         "A key event through the D-Bus frontend",
         f"ProcessKeyEvent press and release of `a` (not handled by the "
         f"keyboard engine), medians of {reps} pairs, five alternating runs "
-        f"on a daemon with the addon and one without; median of the runs.",
+        f"on a daemon with the addon and one without, set up alike; median "
+        f"of the runs.",
         ["daemon", "press + release", "ratio"],
         [["without the addon (floor)", us(b), "1.00x"],
          ["with the addon", us(a), ratio(a, b)]])
@@ -399,7 +384,7 @@ def main():
             if "pacing" not in args.skip:
                 pacing(report, build, session)
             if "keys" not in args.skip:
-                key_events(report, build, session, workdir, args.reps)
+                key_events(report, build, session, args.reps)
         if "gtk" not in args.skip:
             gtk_typing(report, build, workdir)
         if "wayland" not in args.skip:

@@ -234,6 +234,24 @@ void apply(int8_t &state, int8_t effect) {
     }
 }
 
+// A block of whole code points changes the state only by the last of them
+// that is neither blank nor closer.
+void applyBlock(int8_t &state, const std::string &text, size_t offset,
+                uint32_t starts) {
+    while (starts != 0) {
+        const int top = 31 - __builtin_clz(starts);
+        starts &= ~(1U << top);
+        const auto b = static_cast<unsigned char>(text[offset + top]);
+        const int8_t effect =
+            b < 0x80 ? leadEffects.of[b]
+                     : effectOf(Utf8Reader(text, offset + top).next());
+        if (effect != keepsState) {
+            state = effect;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 std::pair<std::string, std::string> aroundOf(bool valid,
@@ -249,13 +267,12 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     int8_t state = nothingYet;
     uint64_t walked = 0;
     while (walked < lo && !reader.atEnd()) {
-        if (lo - walked >= 8) {
-            if (const char *ascii = reader.takeAscii8()) {
-                for (int k = 0; k < 8; ++k) {
-                    apply(state,
-                          leadEffects.of[static_cast<unsigned char>(ascii[k])]);
-                }
-                walked += 8;
+        if (lo - walked >= 16) {
+            uint32_t starts;
+            const size_t offset = reader.offset();
+            if (reader.takeWhole16(starts)) {
+                applyBlock(state, text, offset, starts);
+                walked += bitsIn(starts);
                 continue;
             }
         }

@@ -51,6 +51,48 @@ bool widenAscii16(const char *in, char32_t *out) {
 
 } // namespace
 
+#ifdef __SSE2__
+// Every lead byte is followed by just the continuation bytes it asks for,
+// so the lenient reading is the plain one; bytes F8 to FF stand alone.
+uint32_t wholeBlockStarts(const char *block, size_t &length) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+    length = 16;
+    if (_mm_movemask_epi8(bytes) == 0) {
+        return 0xFFFF;
+    }
+    auto below = [&bytes](int8_t limit) {
+        return static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(limit))));
+    };
+    // Signed: 80..BF is -128..-65, C0..DF -64..-33, E0..EF -32..-17,
+    // F0..F7 -16..-9.
+    const uint32_t continuation = below(-64);
+    const uint32_t upTo2 = below(-32);
+    const uint32_t upTo3 = below(-16);
+    const uint32_t upTo4 = below(-8);
+    const uint32_t lead2 = upTo2 & ~continuation;
+    const uint32_t lead3 = upTo3 & ~upTo2;
+    const uint32_t lead4 = upTo4 & ~upTo3;
+    const uint32_t wanted =
+        (lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3;
+    if ((wanted & 0xFFFF) != continuation) {
+        return 0;
+    }
+    uint32_t starts = ~continuation & 0xFFFF;
+    if (wanted > 0xFFFF) {
+        // The last sequence runs on past the block: leave it out.
+        length = static_cast<size_t>(31 - __builtin_clz(starts));
+        starts &= (1U << length) - 1;
+    }
+    return starts;
+}
+#else
+uint32_t wholeBlockStarts(const char *, size_t &) {
+    return 0;
+}
+#endif
+
 char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
     cut = true;
     char32_t v = b & (0x7FU >> length);
@@ -63,8 +105,9 @@ char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
 uint64_t Utf8Reader::skip(uint64_t count) {
     uint64_t done = 0;
     while (done < count && at < size) {
-        if (count - done >= 8 && takeAscii8()) {
-            done += 8;
+        uint32_t starts;
+        if (count - done >= 16 && takeWhole16(starts)) {
+            done += bitsIn(starts);
             continue;
         }
         const size_t end = at + lengthOf(static_cast<unsigned char>(data[at]));

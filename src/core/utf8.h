@@ -24,6 +24,21 @@ std::string posOf(bool valid, const std::string &text, uint32_t cursor);
 
 // Reads the code points of a UTF-8 text one by one from a byte offset, as
 // decodeUtf8 reads them, without decoding the text as a whole.
+// The starts of the code points of the first bytes of a 16-byte block
+// that hold whole sequences only, one bit per byte, and in `length` how
+// many bytes that is: all 16 but a sequence that the block's end cuts.
+// 0 when the block holds a malformed stretch (or where that cannot be told
+// fast).
+uint32_t wholeBlockStarts(const char *block, size_t &length);
+
+// Bits set in a 16-bit mask.
+inline uint32_t bitsIn(uint32_t mask) {
+    mask = mask - ((mask >> 1) & 0x5555U);
+    mask = (mask & 0x3333U) + ((mask >> 2) & 0x3333U);
+    mask = (mask + (mask >> 4)) & 0x0F0FU;
+    return (mask + (mask >> 8)) & 0x1FU;
+}
+
 class Utf8Reader {
 public:
     explicit Utf8Reader(const std::string &text, size_t at = 0)
@@ -90,6 +105,20 @@ public:
     void passWhole() {
         at += lengthOf(lead());
         cut = false;
+    }
+
+    // Up to sixteen bytes of whole code points, as wholeBlockStarts
+    // finds them, moving past them; nullptr, not moving, where there are
+    // none.
+    const char *takeWhole16(uint32_t &starts) {
+        size_t length = 0;
+        if (size - at < 16 ||
+            (starts = wholeBlockStarts(data + at, length)) == 0) {
+            return nullptr;
+        }
+        cut = false;
+        at += length;
+        return data + at - length;
     }
 
     // Moves past up to `count` code points; returns how many there were.
