@@ -128,9 +128,10 @@ void Inserter::commitOnePiece(int32_t number, const std::string &field,
                               CommitReport &summary) {
     Utf8Reader reader(request);
     const uint64_t length = reader.skip(request.size());
+    UndoTicket previous = std::move(ticket);
     ticket = UndoTicket();
     if (!secret && port.undoSupported(field)) {
-        makeTicket(number, request, length);
+        makeTicket(number, request, length, previous);
     }
     // Passed through untouched, malformed bytes and all.
     port.commitText(field, request);

@@ -35,6 +35,8 @@ struct UndoTicket {
     // shows them needs no marks computed. Empty when not, and once the
     // ticket has expired.
     std::string placed;
+    // Where the inserted text starts in `placed`.
+    uint64_t startByte = 0;
 };
 
 struct CommitResult {
@@ -130,8 +132,8 @@ private:
     void commitOnePiece(int32_t number, const std::string &field,
                         const std::string &request, bool secret,
                         CommitReport &summary);
-    void makeTicket(int32_t number, const std::string &request,
-                    uint64_t length);
+    void makeTicket(int32_t number, const std::string &request, uint64_t length,
+                    UndoTicket &previous);
     bool ticketField(const std::string &fieldId) const;
 };
 

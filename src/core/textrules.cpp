@@ -161,8 +161,7 @@ uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count) {
     return hash;
 }
 
-uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count) {
-    uint64_t hash = markBasis;
+uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count, uint64_t hash) {
     uint64_t done = 0;
     while (done < count && !reader.atEnd()) {
         if (count - done >= 8) {

@@ -47,7 +47,7 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
 }
 
 void Inserter::makeTicket(int32_t number, const std::string &request,
-                          uint64_t length) {
+                          uint64_t length, UndoTicket &previous) {
     const Surround before = port.surround(tracker.fieldId);
     lastInsertion = nextId(lastInsertion);
     ticket.insertion = lastInsertion;
@@ -57,25 +57,46 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     ticket.fieldId = tracker.fieldId;
     ticket.madeAt = static_cast<int64_t>(port.now());
 
-    if (before.valid) {
-        // An insertion replaces the selection, so it starts at its lower end.
-        const uint64_t lower = std::min(before.cursor, before.anchor);
-        Utf8Reader counter(before.text);
-        if (counter.skip(lower) == lower) {
-            ticket.start = lower;
-        }
+    // An insertion replaces the selection, so it starts at its lower end.
+    const uint64_t lower =
+        before.valid ? std::min(before.cursor, before.anchor) : 0;
+    // Where the field still starts with what the last ticket saw in place,
+    // its code points are not read again: the mark goes on from there.
+    std::string placed;
+    uint64_t knownPoints = 0;
+    uint64_t knownMark = markOf(std::u32string(), 0, 0);
+    if (before.valid && !previous.placed.empty() &&
+        previous.fieldId == ticket.fieldId &&
+        previous.start + previous.length <= lower &&
+        before.text.compare(0, previous.placed.size(), previous.placed) == 0) {
+        Utf8Reader inserted(previous.placed, previous.startByte);
+        knownMark = markOfUtf8(inserted, previous.length, previous.markBefore);
+        knownPoints = previous.start + previous.length;
+        placed = std::move(previous.placed);
     }
-    Utf8Reader prefix(before.text);
-    ticket.markBefore = markOfUtf8(prefix, ticket.start);
+    Utf8Reader counter(before.text, placed.size());
+    if (before.valid &&
+        counter.skip(lower - knownPoints) == lower - knownPoints) {
+        ticket.start = lower;
+    } else {
+        placed.clear();
+        knownPoints = 0;
+        knownMark = markOf(std::u32string(), 0, 0);
+    }
+    Utf8Reader prefix(before.text, placed.size());
+    ticket.markBefore =
+        markOfUtf8(prefix, ticket.start - knownPoints, knownMark);
     Utf8Reader inserted(request);
     ticket.markText = markOfUtf8(inserted, length);
     ticket.length = length;
     // A sequence cut short at either end would read differently once the
     // two stand side by side.
     if (!prefix.cutShort() && !inserted.cutShort()) {
-        ticket.placed.reserve(prefix.offset() + request.size());
-        ticket.placed.assign(before.text, 0, prefix.offset());
-        ticket.placed += request;
+        placed.append(before.text, placed.size(),
+                      prefix.offset() - placed.size());
+        ticket.startByte = placed.size();
+        placed += request;
+        ticket.placed = std::move(placed);
     }
 }
 

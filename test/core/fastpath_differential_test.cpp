@@ -352,6 +352,27 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             EXPECT_EQ(placeOf(ticket, report), expected);
             EXPECT_EQ(placeOf(withoutBytes, report), expected);
         }
+
+        // The next insertion into the field as shown, at or after the end
+        // of this one: its ticket goes on from what this one saw.
+        const auto shownPoints = reference::decode(shown);
+        std::uniform_int_distribution<uint32_t> later(
+            std::min<uint32_t>(end, shownPoints.size() + 1),
+            shownPoints.size() + 1);
+        const uint32_t next = later(random);
+        port.text = Surround{true, shown, next, next};
+        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
+        const uint64_t nextStart = next <= shownPoints.size() ? next : 0;
+        EXPECT_EQ(inserter.ticket.start, nextStart);
+        EXPECT_EQ(inserter.ticket.markBefore,
+                  reference::mark(shownPoints, 0, nextStart));
+        const Surround again{
+            true,
+            shown.substr(0, reference::offsetOf(shown, nextStart)) + request,
+            static_cast<uint32_t>(nextStart + inserted.size()),
+            static_cast<uint32_t>(nextStart + inserted.size())};
+        EXPECT_EQ(placeOf(inserter.ticket, again),
+                  reference::place(inserter.ticket, again));
     }
 }
 
