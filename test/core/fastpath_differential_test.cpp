@@ -353,11 +353,11 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             EXPECT_EQ(placeOf(withoutBytes, report), expected);
         }
 
-        // The next insertion into the field as shown, at or after the end
-        // of this one: its ticket goes on from what this one saw.
+        // The next insertion into the field as shown, mostly at or after
+        // the end of this one: its ticket goes on from what this one saw.
         const auto shownPoints = reference::decode(shown);
         std::uniform_int_distribution<uint32_t> later(
-            std::min<uint32_t>(end, shownPoints.size() + 1),
+            coin(random) ? 0 : std::min<uint32_t>(end, shownPoints.size() + 1),
             shownPoints.size() + 1);
         const uint32_t next = later(random);
         port.text = Surround{true, shown, next, next};
