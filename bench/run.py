@@ -206,13 +206,15 @@ def pacing(report, build, session):
 
 
 class PlainSession(Session):
-    """A session like the others whose daemon runs without the addon: the
-    floor of key events."""
+    """A session set up like the others whose daemon runs without the
+    addon (the floor addon alone): the floor of key events."""
 
     def _start_daemon(self, env, addons):
-        env = dict(env, FCITX_ADDON_DIRS=SYSTEM_ADDON_DIR)
+        env = dict(env, FCITX_ADDON_DIRS=f"{self.addon_dir}:{SYSTEM_ADDON_DIR}",
+                   FCITX_DATA_DIRS=self.data_dir)
         self._daemon = Child(
-            ["fcitx5", "--disable=all", "--enable=keyboard,dbus,dbusfrontend"],
+            ["fcitx5", "--disable=all",
+             "--enable=keyboard,dbus,dbusfrontend,vestrelfloor"],
             env=env, log_path=os.path.join(self.workdir, "fcitx5.log"))
         self._children.append(self._daemon)
         address = env["DBUS_SESSION_BUS_ADDRESS"]
@@ -232,8 +234,8 @@ class PlainSession(Session):
 
 
 def key_events(report, build, session, reps):
-    with PlainSession(addon_dir="/nonexistent", data_dir="/nonexistent") \
-            as plain:
+    with PlainSession(addon_dir=session.addon_dir,
+                      data_dir=session.data_dir) as plain:
         with_addon, without = [], []
         for _ in range(5):
             with_addon.append(run_driver(build, session, "keys", reps)
@@ -303,7 +305,7 @@ def core(report, build):
     results = json.loads(out)["benchmarks"]
     speed = {}
     for entry in results:
-        name = entry["name"].split("/")[0]
+        name = entry["name"].replace("/", "")
         speed[name] = entry.get("bytes_per_second", 0) / 1e9
     rows = []
     for script in ("Ascii", "Cyrillic", "Cjk", "Emoji"):

@@ -31,9 +31,9 @@ struct UndoTicket {
     int32_t reason = 0;
     int64_t keyAt = 0;
     // The field's bytes from its start to the cursor as they stand while
-    // the text is in place, when they say so unambiguously: a field that
-    // shows them needs no marks computed. Empty when not, and once the
-    // ticket has expired.
+    // the text is in place, when they say so unambiguously (empty when
+    // not): a field that shows them needs no marks computed, and the next
+    // ticket of the field reads only what follows them.
     std::string placed;
     // Where the inserted text starts in `placed`.
     uint64_t startByte = 0;

@@ -240,10 +240,13 @@ void applyBlock(int8_t &state, const std::string &text, size_t offset,
     while (starts != 0) {
         const int top = 31 - __builtin_clz(starts);
         starts &= ~(1U << top);
-        const auto b = static_cast<unsigned char>(text[offset + top]);
+        // Inside the block every sequence is whole.
+        const int8_t byLead =
+            leadEffects.of[static_cast<unsigned char>(text[offset + top])];
         const int8_t effect =
-            b < 0x80 ? leadEffects.of[b]
-                     : effectOf(Utf8Reader(text, offset + top).next());
+            byLead != needsReading
+                ? byLead
+                : effectOf(Utf8Reader(text, offset + top).next());
         if (effect != keepsState) {
             state = effect;
             return;
@@ -266,6 +269,21 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     int8_t state = nothingYet;
     uint64_t walked = 0;
     while (walked < lo && !reader.atEnd()) {
+        if (lo - walked >= 64) {
+            if (const char *ascii = reader.takeAscii64()) {
+                // Only the last byte that is neither blank nor closer counts.
+                for (int k = 63; k >= 0; --k) {
+                    const int8_t effect =
+                        leadEffects.of[static_cast<unsigned char>(ascii[k])];
+                    if (effect != keepsState) {
+                        state = effect;
+                        break;
+                    }
+                }
+                walked += 64;
+                continue;
+            }
+        }
         if (lo - walked >= 16) {
             uint32_t starts;
             const size_t offset = reader.offset();

@@ -166,7 +166,6 @@ void Inserter::killTicket(int32_t firstMisplaced, int32_t reason) {
     ticket.firstMisplaced = firstMisplaced;
     ticket.reason = reason;
     ticket.live = false;
-    ticket.placed = std::string();
     TicketReport expiry;
     expiry.kind = 1;
     expiry.number = ticket.number;

@@ -51,6 +51,16 @@ bool widenAscii16(const char *in, char32_t *out) {
 
 } // namespace
 
+bool ascii64(const char *block) {
+    uint64_t words[8];
+    std::memcpy(words, block, sizeof(words));
+    uint64_t any = 0;
+    for (uint64_t word : words) {
+        any |= word;
+    }
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
 #ifdef __SSE2__
 // Every lead byte is followed by just the continuation bytes it asks for,
 // so the lenient reading is the plain one; bytes F8 to FF stand alone.
@@ -105,6 +115,10 @@ char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
 uint64_t Utf8Reader::skip(uint64_t count) {
     uint64_t done = 0;
     while (done < count && at < size) {
+        if (count - done >= 64 && takeAscii64()) {
+            done += 64;
+            continue;
+        }
         uint32_t starts;
         if (count - done >= 16 && takeWhole16(starts)) {
             done += bitsIn(starts);

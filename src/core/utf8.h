@@ -31,6 +31,9 @@ std::string posOf(bool valid, const std::string &text, uint32_t cursor);
 // fast).
 uint32_t wholeBlockStarts(const char *block, size_t &length);
 
+// Whether 64 bytes are all ASCII.
+bool ascii64(const char *block);
+
 // Bits set in a 16-bit mask.
 inline uint32_t bitsIn(uint32_t mask) {
     mask = mask - ((mask >> 1) & 0x5555U);
@@ -105,6 +108,17 @@ public:
     void passWhole() {
         at += lengthOf(lead());
         cut = false;
+    }
+
+    // The next 64 bytes when all are ASCII, moving past them; nullptr, not
+    // moving, otherwise.
+    const char *takeAscii64() {
+        if (size - at < 64 || !ascii64(data + at)) {
+            return nullptr;
+        }
+        cut = false;
+        at += 64;
+        return data + at - 64;
     }
 
     // Up to sixteen bytes of whole code points, as wholeBlockStarts
