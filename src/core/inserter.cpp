@@ -79,7 +79,7 @@ CommitResult Inserter::commit(int32_t number, const std::string &request,
     } else if (!tracker.live() || !port.hasFocus(tracker.fieldId)) {
         result.code = commitNoFocus;
     }
-    if (result.code != 0) {
+    if (result.code != commitDone) {
         summary.code = result.code;
         summary.secret = secretField(tracker.kinds);
         port.reportCommit(summary);

@@ -10,6 +10,7 @@
 #include "interrupts.h"
 #include "progressbar.h"
 
+#include "cuer.h"
 #include "inserter.h"
 #include "utf8.h"
 
@@ -93,7 +94,7 @@ void followJob(BusClient &client, Interrupts &interrupts,
         if (wait.end == BusClient::WaitEnd::interrupted) {
             throw Failure(ExitStatus::interrupted,
                           "interrupted; job " + std::to_string(job) +
-                              " goes on in the addon, unwatched");
+                              " ends as vestrelctl leaves the bus");
         }
         const auto *committed =
             std::get_if<CommittedSignal>(&wait.signal->what);
@@ -139,7 +140,7 @@ void undoCheck(const Options &options, BusClient &client) {
     const int32_t focus = focusFor(options, client);
     const int32_t code = client.undoCheck(focus);
     print(formatUndoCheck(focus, code, options.json));
-    if (code != 0) {
+    if (code != vestrel::undoOk) {
         refuse("not undoable", code, undoCheckCodeMeaning(code));
     }
 }
@@ -149,7 +150,7 @@ void undo(const Options &options, BusClient &client) {
     const int32_t code =
         client.undo(focus, options.inserted, options.replacement);
     print(formatUndo(focus, code, options.json));
-    if (code != 0) {
+    if (code != vestrel::undoOk) {
         refuse("undo refused", code, undoCodeMeaning(code));
     }
 }
@@ -171,7 +172,7 @@ void holdName(BusClient &client, int32_t holdMs) {
 void cue(const Options &options, BusClient &client) {
     const int32_t code = client.cue(options.up, options.pre, options.down);
     print(formatCue(code, options.json));
-    if (code != 0) {
+    if (code != vestrel::cueShown) {
         refuse("no cue", code, cueCodeMeaning(code));
     }
     holdName(client, options.holdMs);

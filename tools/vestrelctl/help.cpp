@@ -91,7 +91,8 @@ a TEXT that begins with "-".
 
 A paced job draws its progress on standard error as the addon's Committed
 signals arrive, and vestrelctl waits for the job's end. If it is interrupted
-the job goes on in the addon, unwatched.
+the job ends as vestrelctl leaves the bus: the addon stops the job of an
+owner that has gone.
 
 Output: the reply code and its meaning, the job number (0 when not paced),
 for a paced job its final status, and the code points delivered out of the
