@@ -153,13 +153,15 @@ def commits(report, build, session, reps):
 
 def stalls(report, build, session, reps):
     results = {}
-    for mode in ("refused", "one", "paced"):
+    for mode in ("refused", "floor", "one", "paced"):
         figures = run_driver(build, session, "stall", mode, reps)
         results[mode] = figures["longest Ping"]
     floor = results["refused"]["median"]
     rows = [["refused 1048577 bytes (floor)", us(floor),
              us(results["refused"]["max"]), "1.00x"]]
-    for mode, label in (("one", "1 MiB one-piece Commit"),
+    for mode, label in (("floor", "1 MiB through the floor addon (what "
+                                  "committing it costs the framework)"),
+                        ("one", "1 MiB one-piece Commit"),
                         ("paced", "1 MiB paced Commit (chunk 175, 10 ms)")):
         rows.append([label, us(results[mode]["median"]),
                      us(results[mode]["max"]),
@@ -236,22 +238,29 @@ class PlainSession(Session):
 def key_events(report, build, session, reps):
     with PlainSession(addon_dir=session.addon_dir,
                       data_dir=session.data_dir) as plain:
-        with_addon, without = [], []
-        for _ in range(5):
-            with_addon.append(run_driver(build, session, "keys", reps)
-                              ["key press and release"]["median"])
-            without.append(run_driver(build, plain, "keys", reps)
-                           ["key press and release"]["median"])
-    a, b = statistics.median(with_addon), statistics.median(without)
+        # Both daemons on one core, so that other work on the machine
+        # weighs on them alike.
+        core = max(os.sched_getaffinity(0))
+        everywhere = os.sched_getaffinity(session.daemon_pid)
+        for pid in (session.daemon_pid, plain.daemon_pid):
+            os.sched_setaffinity(pid, {core})
+        try:
+            runs = [run_driver(build, session, "keys", plain.bus_address, reps)
+                    for _ in range(3)]
+        finally:
+            os.sched_setaffinity(session.daemon_pid, everywhere)
+    rows = []
+    for n, figures in enumerate(runs, 1):
+        a = figures["with the addon"]["median"]
+        b = figures["without the addon"]["median"]
+        rows.append([n, us(b), us(a), ratio(a, b)])
     report.table(
         "A key event through the D-Bus frontend",
         f"ProcessKeyEvent press and release of `a` (not handled by the "
-        f"keyboard engine), medians of {reps} pairs, five alternating runs "
-        f"on a daemon with the addon and one without, set up alike; median "
-        f"of the runs.",
-        ["daemon", "press + release", "ratio"],
-        [["without the addon (floor)", us(b), "1.00x"],
-         ["with the addon", us(a), ratio(a, b)]])
+        f"keyboard engine), medians of {reps} pairs taken in turns from one "
+        f"process on a daemon with the addon and on one without it, set up "
+        f"alike and both kept on one core; three runs, to show the noise.",
+        ["run", "without the addon (floor)", "with the addon", "ratio"], rows)
 
 
 def gtk_typing(report, build, workdir):

@@ -62,9 +62,17 @@ struct Reply {
     }
 };
 
-sd_bus *connect() {
+// The bus of DBUS_SESSION_BUS_ADDRESS, or the one at `address`.
+sd_bus *connect(const char *address = nullptr) {
     sd_bus *bus = nullptr;
-    check(sd_bus_open_user(&bus), "bus");
+    if (!address) {
+        check(sd_bus_open_user(&bus), "bus");
+        return bus;
+    }
+    check(sd_bus_new(&bus), "bus");
+    check(sd_bus_set_address(bus, address), "bus address");
+    check(sd_bus_set_bus_client(bus, 1), "bus client");
+    check(sd_bus_start(bus), "bus start");
     return bus;
 }
 
@@ -92,7 +100,7 @@ uint32_t pointsOf(const std::string &text) {
 // The field and the owner in one connection.
 class Client {
 public:
-    Client() : bus(connect()) {
+    explicit Client(const char *address = nullptr) : bus(connect(address)) {
         check(sd_bus_request_name(bus, "vestrel.Vestrel", 0), "name");
         Reply reply;
         check(sd_bus_call_method(
@@ -346,9 +354,15 @@ void stall(const std::string &mode, int reps) {
         measuring = true;
         const int32_t chunk = mode == "paced" ? 175 : 0;
         const int32_t pause = mode == "paced" ? 10 : 0;
-        figures.add("reply",
-                    client.timed(inputPath, inputInterface, "Commit", nullptr,
-                                 "isii", number, text.c_str(), chunk, pause));
+        if (mode == "floor") {
+            figures.add("reply",
+                        client.timed(floorPath, floorInterface, "Commit",
+                                     nullptr, "s", text.c_str()));
+        } else {
+            figures.add("reply", client.timed(inputPath, inputInterface,
+                                              "Commit", nullptr, "isii", number,
+                                              text.c_str(), chunk, pause));
+        }
         const std::string error = client.lastError;
         // The field's report of the text and, when paced, the first chunks.
         const int64_t until = nowNs() + 500'000'000;
@@ -377,17 +391,24 @@ void stall(const std::string &mode, int reps) {
     figures.print();
 }
 
-void keys(int reps) {
+int64_t keyPressAndRelease(Client &client) {
+    return client.timed(client.context.c_str(), contextInterface,
+                        "ProcessKeyEvent", nullptr, "uuubu", 0x61U, 38U, 0U, 0,
+                        0U) +
+           client.timed(client.context.c_str(), contextInterface,
+                        "ProcessKeyEvent", nullptr, "uuubu", 0x61U, 38U, 0U, 1,
+                        0U);
+}
+
+// The same key on the daemon of this session and on the one at
+// `floorAddress`, one after the other.
+void keys(const std::string &floorAddress, int reps) {
     Client client;
+    Client floor(floorAddress.c_str());
     Figures figures;
     for (int rep = 0; rep < reps; ++rep) {
-        figures.add("key press and release",
-                    client.timed(client.context.c_str(), contextInterface,
-                                 "ProcessKeyEvent", nullptr, "uuubu", 0x61U,
-                                 38U, 0U, 0, 0U) +
-                        client.timed(client.context.c_str(), contextInterface,
-                                     "ProcessKeyEvent", nullptr, "uuubu", 0x61U,
-                                     38U, 0U, 1, 0U));
+        figures.add("with the addon", keyPressAndRelease(client));
+        figures.add("without the addon", keyPressAndRelease(floor));
     }
     figures.print();
 }
@@ -425,8 +446,8 @@ int main(int argc, char **argv) {
             commit(std::stoul(args[1]), std::stoi(args[2]));
         } else if (args.size() == 3 && args[0] == "stall") {
             stall(args[1], std::stoi(args[2]));
-        } else if (args.size() == 2 && args[0] == "keys") {
-            keys(std::stoi(args[1]));
+        } else if (args.size() == 3 && args[0] == "keys") {
+            keys(args[1], std::stoi(args[2]));
         } else if (args.size() == 3 && args[0] == "pace") {
             pace(std::stoi(args[1]), std::stoi(args[2]));
         } else {
