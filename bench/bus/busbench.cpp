@@ -6,11 +6,13 @@
 // timing calls to the daemon on the bus of DBUS_SESSION_BUS_ADDRESS.
 // Prints one JSON object of figures; asserts nothing.
 //
-//   vestrel-bus-bench calls BASE_POINTS REPS    Ping, Context, Around,
-//   UndoCheck vestrel-bus-bench commit BASE_POINTS REPS   Commit of 100 against
-//   the floor vestrel-bus-bench stall one|paced|refused REPS   1 MiB: longest
-//   Ping vestrel-bus-bench keys REPS                 a key press and release
-//   vestrel-bus-bench pace CHUNKS PAUSE_MS      arrival of each chunk
+// vestrel-bus-bench MODE ARGS..., where MODE is
+// - calls BASE_POINTS REPS: Ping, Context, Around, UndoCheck in turns;
+// - commit BASE_POINTS REPS: Commit of 100 against the floor addon's;
+// - stall refused|floor|one|paced REPS: the longest Ping around 1 MiB;
+// - keys FLOOR_BUS REPS: a key press and release here and on the daemon
+//   without the addon at FLOOR_BUS, in turns;
+// - pace CHUNKS PAUSE_MS: the arrival of each chunk of a paced job.
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
