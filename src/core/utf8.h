@@ -22,8 +22,6 @@ std::string encodeUtf8(const std::u32string &text, uint64_t from,
 // "newline", "space" or "text".
 std::string posOf(bool valid, const std::string &text, uint32_t cursor);
 
-// Reads the code points of a UTF-8 text one by one from a byte offset, as
-// decodeUtf8 reads them, without decoding the text as a whole.
 // The starts of the code points of the first bytes of a 16-byte block
 // that hold whole sequences only, one bit per byte, and in `length` how
 // many bytes that is: all 16 but a sequence that the block's end cuts.
@@ -42,6 +40,8 @@ inline uint32_t bitsIn(uint32_t mask) {
     return (mask + (mask >> 8)) & 0x1FU;
 }
 
+// Reads the code points of a UTF-8 text one by one from a byte offset, as
+// decodeUtf8 reads them, without decoding the text as a whole.
 class Utf8Reader {
 public:
     explicit Utf8Reader(const std::string &text, size_t at = 0)
