@@ -152,10 +152,17 @@ def commits(report, build, session, reps):
 
 
 def stalls(report, build, session, reps):
-    results = {}
-    for mode in ("refused", "floor", "one", "paced"):
-        figures = run_driver(build, session, "stall", mode, reps)
-        results[mode] = figures["longest Ping"]
+    # The requests in turns, one of each a round, so that the machine's
+    # other work weighs on all of them alike.
+    modes = ("refused", "floor", "one", "paced")
+    longest = {mode: [] for mode in modes}
+    for _ in range(reps):
+        for mode in modes:
+            figures = run_driver(build, session, "stall", mode, 1)
+            longest[mode].append(figures["longest Ping"]["median"])
+    results = {mode: {"median": statistics.median(values),
+                      "max": max(values)}
+               for mode, values in longest.items()}
     floor = results["refused"]["median"]
     rows = [["refused 1048577 bytes (floor)", us(floor),
              us(results["refused"]["max"]), "1.00x"]]
@@ -171,7 +178,8 @@ def stalls(report, build, session, reps):
         f"A second connection pings the daemon back to back; the figure is "
         f"the longest round trip from the Commit until 0.5 s after its "
         f"reply (the field's 1 MiB report and, paced, the first chunks "
-        f"included); median and max over {reps} runs.",
+        f"included); median and max over {reps} rounds, each request once "
+        f"a round.",
         ["request", "median of longest Ping", "max", "ratio"], rows)
 
 
@@ -391,7 +399,7 @@ def main():
             if "commits" not in args.skip:
                 commits(report, build, session, args.reps // 2)
             if "stalls" not in args.skip:
-                stalls(report, build, session, 5)
+                stalls(report, build, session, 7)
             if "pacing" not in args.skip:
                 pacing(report, build, session)
             if "keys" not in args.skip:

@@ -169,8 +169,12 @@ public:
     vestrel::Surround field;
     uint64_t now() override { return 1; }
     bool hasFocus(const std::string &) override { return true; }
+    // The field takes every commit at its cursor, at its end; the texts
+    // here are ASCII.
     void commitText(const std::string &, const std::string &text) override {
         field.text += text;
+        field.cursor = field.anchor =
+            field.cursor + static_cast<uint32_t>(text.size());
     }
     vestrel::Surround surround(const std::string &) override { return field; }
     bool undoSupported(const std::string &) override { return true; }
@@ -211,6 +215,33 @@ void BM_TicketUpdate1MiB(benchmark::State &state, int ticket) {
     }
 }
 
+// What the inserter does for one Commit in one piece, undo ticket
+// included: of 1 MiB into an empty field, or of 100 code points into a
+// field of 1 MiB that holds the last one (the ticket goes on from it).
+void BM_Commit1MiB(benchmark::State &state, bool intoLargeField) {
+    vestrel::FocusTracker tracker(7);
+    tracker.focusIn("f", 0, false);
+    BenchPort port;
+    vestrel::Inserter inserter(tracker, port);
+    const std::string large = mebibyteOf("sentence");
+    const std::string text = intoLargeField ? std::string(100, 'x') : large;
+    const std::string field = intoLargeField ? large : std::string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!intoLargeField || port.field.text.size() > 2 * large.size()) {
+            port.field = vestrel::Surround{true, field, 0, 0};
+            port.field.cursor = port.field.anchor =
+                static_cast<uint32_t>(vestrel::decodeUtf8(field).size());
+        }
+        state.ResumeTiming();
+        inserter.commit(tracker.number, text, 0, 0);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Commit1MiB, intoEmptyField, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Commit1MiB, hundredIntoField, true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, noTicket, 0);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicket, 1);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicketByMarks, 2);
