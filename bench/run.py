@@ -342,14 +342,20 @@ def core(report, build):
         "markOf the decoded code point buffer, four bytes a code point; "
         "for the others the UTF-8 text); the floor is memcpy of the same "
         "buffer.", ["text", "function", "speed", "memcpy", "ratio"], rows)
-    ticket = [e for e in results if "Ticket" in e["name"]]
-    if ticket:
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
+    own = [e for e in results
+           if "Ticket" in e["name"] or "Commit1MiB" in e["name"]]
+    if own:
         report.table(
-            "A surrounding-text update of 1 MiB, in process",
-            "The addon's own work on one update: the host's copy of the "
-            "text and the inserter's check (Google Benchmark, real time).",
+            "The addon's own time on 1 MiB, in process",
+            "Google Benchmark, real time: one surrounding-text update of a "
+            "1 MiB field (the host's copy of the text, made only for a live "
+            "ticket, and the inserter's check; by marks alone where the "
+            "bytes differ), and the inserter's one-piece Commit with its "
+            "undo ticket.",
             ["case", "time"],
-            [[e["name"], us(e["real_time"] / 1000)] for e in ticket])
+            [[e["name"], us(e["real_time"] * scale[e["time_unit"]])]
+             for e in own])
 
 
 def wayland(report, build):
