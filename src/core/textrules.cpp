@@ -269,24 +269,22 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     int8_t state = nothingYet;
     uint64_t walked = 0;
     while (walked < lo && !reader.atEnd()) {
-        if (lo - walked >= 64) {
-            if (const char *ascii = reader.takeAscii64()) {
-                // Only the last byte that is neither blank nor closer counts.
-                for (int k = 63; k >= 0; --k) {
-                    const int8_t effect =
-                        leadEffects.of[static_cast<unsigned char>(ascii[k])];
-                    if (effect != keepsState) {
-                        state = effect;
-                        break;
-                    }
+        const size_t offset = reader.offset();
+        if (const size_t ascii = reader.takeAsciiBlocks(lo - walked)) {
+            // Only the last byte that is neither blank nor closer counts.
+            for (size_t k = offset + ascii; k > offset; --k) {
+                const int8_t effect =
+                    leadEffects.of[static_cast<unsigned char>(text[k - 1])];
+                if (effect != keepsState) {
+                    state = effect;
+                    break;
                 }
-                walked += 64;
-                continue;
             }
+            walked += ascii;
+            continue;
         }
         if (lo - walked >= 16) {
             uint32_t starts;
-            const size_t offset = reader.offset();
             if (reader.takeWhole16(starts)) {
                 applyBlock(state, text, offset, starts);
                 walked += bitsIn(starts);

@@ -51,14 +51,31 @@ bool widenAscii16(const char *in, char32_t *out) {
 
 } // namespace
 
-bool ascii64(const char *block) {
-    uint64_t words[8];
-    std::memcpy(words, block, sizeof(words));
-    uint64_t any = 0;
-    for (uint64_t word : words) {
-        any |= word;
+size_t asciiBlocks(const char *from, size_t most) {
+    size_t n = 0;
+    for (; most - n >= 64; n += 64) {
+#ifdef __SSE2__
+        const auto *blocks = reinterpret_cast<const __m128i *>(from + n);
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_loadu_si128(blocks), _mm_loadu_si128(blocks + 1)),
+            _mm_or_si128(_mm_loadu_si128(blocks + 2),
+                         _mm_loadu_si128(blocks + 3)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+#else
+        uint64_t words[8];
+        std::memcpy(words, from + n, sizeof(words));
+        uint64_t any = 0;
+        for (uint64_t word : words) {
+            any |= word;
+        }
+        if ((any & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+#endif
     }
-    return (any & 0x8080808080808080ULL) == 0;
+    return n;
 }
 
 #ifdef __SSE2__
@@ -115,8 +132,8 @@ char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
 uint64_t Utf8Reader::skip(uint64_t count) {
     uint64_t done = 0;
     while (done < count && at < size) {
-        if (count - done >= 64 && takeAscii64()) {
-            done += 64;
+        if (const size_t ascii = takeAsciiBlocks(count - done)) {
+            done += ascii;
             continue;
         }
         uint32_t starts;

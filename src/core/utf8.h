@@ -29,8 +29,9 @@ std::string posOf(bool valid, const std::string &text, uint32_t cursor);
 // fast).
 uint32_t wholeBlockStarts(const char *block, size_t &length);
 
-// Whether 64 bytes are all ASCII.
-bool ascii64(const char *block);
+// How many bytes from `from` on are ASCII, counted in whole blocks of 64
+// and at most `most`.
+size_t asciiBlocks(const char *from, size_t most);
 
 // Bits set in a 16-bit mask.
 inline uint32_t bitsIn(uint32_t mask) {
@@ -110,15 +111,17 @@ public:
         cut = false;
     }
 
-    // The next 64 bytes when all are ASCII, moving past them; nullptr, not
-    // moving, otherwise.
-    const char *takeAscii64() {
-        if (size - at < 64 || !ascii64(data + at)) {
-            return nullptr;
+    // Moves past ASCII bytes, one code point each, in whole blocks of 64
+    // and at most `most` of them; returns how many.
+    size_t takeAsciiBlocks(uint64_t most) {
+        const size_t left = size - at;
+        const size_t n = asciiBlocks(
+            data + at, most < left ? static_cast<size_t>(most) : left);
+        if (n != 0) {
+            cut = false;
+            at += n;
         }
-        cut = false;
-        at += 64;
-        return data + at - 64;
+        return n;
     }
 
     // Up to sixteen bytes of whole code points, as wholeBlockStarts
