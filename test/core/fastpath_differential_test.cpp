@@ -199,12 +199,27 @@ const std::vector<std::string> pieces = {
     "\xED\xA0\x80",
 };
 
+// The ASCII pieces alone, for the long ASCII runs that are read in blocks.
+const std::vector<std::string> asciiPieces = [] {
+    std::vector<std::string> ascii;
+    for (const auto &piece : pieces) {
+        if (std::all_of(piece.begin(), piece.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            })) {
+            ascii.push_back(piece);
+        }
+    }
+    return ascii;
+}();
+
+// Every fourth text is ASCII alone.
 std::string generate(std::mt19937 &random) {
+    const auto &from = random() % 4 == 0 ? asciiPieces : pieces;
     std::uniform_int_distribution<size_t> count(0, 40);
-    std::uniform_int_distribution<size_t> which(0, pieces.size() - 1);
+    std::uniform_int_distribution<size_t> which(0, from.size() - 1);
     std::string text;
     for (size_t n = count(random); n > 0; --n) {
-        text += pieces[which(random)];
+        text += from[which(random)];
     }
     return text;
 }
