@@ -383,7 +383,11 @@ void VestrelAddon::watchEvents() {
     on(EventType::InputContextSurroundingTextUpdated, Phase::PostInputMethod,
        "обновлении текста",
        [this](Event &, InputContext *ic, const std::string &id) {
-           inserter.surroundUpdated(id, surroundOf(ic));
+           // Only a live undo ticket of this field reads the text: any
+           // other update is neither copied nor decoded.
+           inserter.surroundUpdated(id, inserter.wantsSurround(id)
+                                            ? surroundOf(ic)
+                                            : vestrel::Surround());
        });
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
        [this](Event &event, InputContext *, const std::string &id) {

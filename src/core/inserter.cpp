@@ -8,8 +8,17 @@
 
 namespace vestrel {
 
-std::string Inserter::validate(const std::string &text, int32_t chunk,
-                               int32_t pause) {
+namespace {
+
+// A paced request's text decoded and planned by its validation, for the
+// commit to use as it stands.
+struct Plan {
+    std::u32string decoded;
+    std::vector<uint64_t> ends;
+};
+
+std::string validated(const std::string &text, int32_t chunk, int32_t pause,
+                      Plan &plan) {
     if (text.empty()) {
         return emptyTextMessage;
     }
@@ -25,11 +34,21 @@ std::string Inserter::validate(const std::string &text, int32_t chunk,
     if (pause < minPauseMs || pause > maxPauseMs) {
         return "pause_ms вне 10…10000";
     }
-    const int64_t chunks = chunkEnds(decodeUtf8(text), chunk).size();
+    plan.decoded = decodeUtf8(text);
+    plan.ends = chunkEnds(plan.decoded, chunk);
+    const int64_t chunks = plan.ends.size();
     if ((chunks - 1) * pause > maxJobMs) {
         return "задание дольше 60 с";
     }
     return {};
+}
+
+} // namespace
+
+std::string Inserter::validate(const std::string &text, int32_t chunk,
+                               int32_t pause) {
+    Plan plan;
+    return validated(text, chunk, pause, plan);
 }
 
 CommitResult Inserter::commit(int32_t number, const std::string &request,
@@ -38,7 +57,8 @@ CommitResult Inserter::commit(int32_t number, const std::string &request,
     summary.number = number;
     CommitResult result;
 
-    result.message = validate(request, chunk, pause);
+    Plan plan;
+    result.message = validated(request, chunk, pause, plan);
     if (!result.message.empty()) {
         result.invalid = true;
         summary.invalidArgs = true;
@@ -64,43 +84,30 @@ CommitResult Inserter::commit(int32_t number, const std::string &request,
 
     const std::string field = tracker.fieldId;
     const bool secret = secretField(tracker.kinds);
-    std::u32string decoded = decodeUtf8(request);
     // A secret field gets its text in one piece: no chunk lengths to watch.
-    std::vector<uint64_t> plan = secret ? std::vector<uint64_t>{decoded.size()}
-                                        : chunkEnds(decoded, chunk);
-
-    ticket = UndoTicket();
-    if (!secret && plan.size() == 1 && port.undoSupported(field)) {
-        makeTicket(number, decoded);
-    }
-
-    const uint64_t firstEnd = plan.front();
-    if (plan.size() == 1) {
-        // Passed through untouched, malformed bytes and all.
-        port.commitText(field, request);
-    } else {
-        port.commitText(field, encodeUtf8(decoded, 0, firstEnd));
-    }
-    const uint64_t started = port.now();
-    summary.secret = secret;
-    summary.delivered = static_cast<int32_t>(firstEnd);
-    summary.total = static_cast<int32_t>(decoded.size());
-    summary.chunksDone = 1;
-    summary.chunksTotal = static_cast<int32_t>(plan.size());
-    result.delivered = summary.delivered;
-
-    if (plan.size() == 1) {
-        result.code = summary.code = commitDone;
-        port.reportCommit(summary);
+    if (secret || chunk == 0 || plan.ends.size() == 1) {
+        commitOnePiece(number, field, request, secret, summary);
+        result.code = summary.code;
+        result.delivered = summary.delivered;
         return result;
     }
+
+    ticket = UndoTicket();
+    const uint64_t firstEnd = plan.ends.front();
+    port.commitText(field, encodeUtf8(plan.decoded, 0, firstEnd));
+    const uint64_t started = port.now();
+    summary.delivered = static_cast<int32_t>(firstEnd);
+    summary.total = static_cast<int32_t>(plan.decoded.size());
+    summary.chunksDone = 1;
+    summary.chunksTotal = static_cast<int32_t>(plan.ends.size());
+    result.delivered = summary.delivered;
 
     lastJob = nextId(lastJob);
     job = lastJob;
     running = true;
     jobNumber = number;
-    text = std::move(decoded);
-    ends = std::move(plan);
+    text = std::move(plan.decoded);
+    ends = std::move(plan.ends);
     next = 1;
     pauseMs = pause;
     summary.job = job;
@@ -110,6 +117,27 @@ CommitResult Inserter::commit(int32_t number, const std::string &request,
     result.code = commitPaced;
     result.job = job;
     return result;
+}
+
+void Inserter::commitOnePiece(int32_t number, const std::string &field,
+                              const std::string &request, bool secret,
+                              CommitReport &summary) {
+    Utf8Reader reader(request);
+    const uint64_t length = reader.skip(request.size());
+    UndoTicket previous = std::move(ticket);
+    ticket = UndoTicket();
+    if (!secret && port.undoSupported(field)) {
+        makeTicket(number, request, length, previous);
+    }
+    // Passed through untouched, malformed bytes and all.
+    port.commitText(field, request);
+    summary.secret = secret;
+    summary.delivered = static_cast<int32_t>(length);
+    summary.total = summary.delivered;
+    summary.chunksDone = 1;
+    summary.chunksTotal = 1;
+    summary.code = commitDone;
+    port.reportCommit(summary);
 }
 
 void Inserter::onTimer() {

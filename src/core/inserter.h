@@ -30,6 +30,13 @@ struct UndoTicket {
     int32_t firstMisplaced = 0;
     int32_t reason = 0;
     int64_t keyAt = 0;
+    // The field's bytes from its start to the cursor as they stand while
+    // the text is in place, when they say so unambiguously (empty when
+    // not): a field that shows them needs no marks computed, and the next
+    // ticket of the field reads only what follows them.
+    std::string placed;
+    // Where the inserted text starts in `placed`.
+    uint64_t startByte = 0;
 };
 
 struct CommitResult {
@@ -103,6 +110,9 @@ public:
     void finish(int32_t status);
     void stop();
 
+    // Whether surroundUpdated reads the text of an update of this field:
+    // only a live ticket of the field does.
+    bool wantsSurround(const std::string &fieldId) const;
     void surroundUpdated(const std::string &fieldId, const Surround &surround);
     void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier);
     void focusLost(const std::string &fieldId);
@@ -129,7 +139,11 @@ public:
     int32_t lastInsertion = 0;
 
 private:
-    void makeTicket(int32_t number, const std::u32string &decoded);
+    void commitOnePiece(int32_t number, const std::string &field,
+                        const std::string &request, bool secret,
+                        CommitReport &summary);
+    void makeTicket(int32_t number, const std::string &request, uint64_t length,
+                    UndoTicket &previous);
     bool ticketField(const std::string &fieldId) const;
 };
 

@@ -7,26 +7,26 @@ namespace vestrel {
 
 namespace {
 
-bool in(char32_t c, char32_t lo, char32_t hi) {
+constexpr bool in(char32_t c, char32_t lo, char32_t hi) {
     return c >= lo && c <= hi;
 }
 
-bool isLineBreak(char32_t c) {
+constexpr bool isLineBreak(char32_t c) {
     return c == 0x000A || c == 0x000D || c == 0x2028 || c == 0x2029;
 }
 
-bool isBlank(char32_t c) {
+constexpr bool isBlank(char32_t c) {
     return c == 0x0009 || c == 0x000B || c == 0x000C || in(c, 0x001C, 0x0020) ||
            c == 0x00A0 || c == 0x1680 || in(c, 0x2000, 0x200A) || c == 0x202F ||
            c == 0x205F || c == 0x3000;
 }
 
-bool isCloser(char32_t c) {
+constexpr bool isCloser(char32_t c) {
     return c == 0x0022 || c == 0x0027 || c == 0x0029 || c == 0x005D ||
            c == 0x00BB || c == 0x2019 || c == 0x201D;
 }
 
-bool isSentenceEnd(char32_t c) {
+constexpr bool isSentenceEnd(char32_t c) {
     return c == 0x0021 || c == 0x002E || c == 0x003F || c == 0x2026;
 }
 
@@ -118,23 +118,143 @@ std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n) {
     }
 }
 
+namespace {
+
+constexpr uint64_t markBasis = 0xcbf29ce484222325ULL;
+constexpr uint64_t markPrime = 0x100000001b3ULL;
+constexpr uint64_t markPrime2 = markPrime * markPrime;
+constexpr uint64_t markPrime3 = markPrime2 * markPrime;
+constexpr uint64_t markPrime4 = markPrime3 * markPrime;
+
+// One code point's four bytes into the mark: the zero bytes above its
+// highest one only multiply, so they fold into one power of the prime.
+uint64_t feedMark(uint64_t hash, uint32_t c) {
+    if (c < 0x100) {
+        return (hash ^ c) * markPrime4;
+    }
+    hash = (hash ^ (c & 0xFFU)) * markPrime;
+    c >>= 8;
+    if (c < 0x100) {
+        return (hash ^ c) * markPrime3;
+    }
+    hash = (hash ^ (c & 0xFFU)) * markPrime;
+    c >>= 8;
+    if (c < 0x100) {
+        return (hash ^ c) * markPrime2;
+    }
+    hash = (hash ^ (c & 0xFFU)) * markPrime;
+    return (hash ^ (c >> 8)) * markPrime;
+}
+
+} // namespace
+
 uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
+    uint64_t hash = markBasis;
     if (from >= text.size()) {
         return hash;
     }
     const uint64_t end =
         count < text.size() - from ? from + count : text.size();
     for (uint64_t i = from; i < end; ++i) {
-        uint32_t c = text[i];
-        for (int byte = 0; byte < 4; ++byte) {
-            hash ^= c & 0xFFU;
-            hash *= 0x100000001b3ULL;
-            c >>= 8;
-        }
+        hash = feedMark(hash, text[i]);
     }
     return hash;
 }
+
+uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count, uint64_t hash) {
+    uint64_t done = 0;
+    while (done < count && !reader.atEnd()) {
+        if (count - done >= 8) {
+            if (const char *ascii = reader.takeAscii8()) {
+                for (int k = 0; k < 8; ++k) {
+                    hash = (hash ^ static_cast<unsigned char>(ascii[k])) *
+                           markPrime4;
+                }
+                done += 8;
+                continue;
+            }
+        }
+        hash = feedMark(hash, reader.next());
+        ++done;
+    }
+    return hash;
+}
+
+namespace {
+
+// The scan back from the cursor over blanks and closers, run forwards: the
+// state after the code points so far of what it would find.
+enum LineState : int8_t { nothingYet = 0, openText = 1, sentenceEnd = 2 };
+
+constexpr int8_t keepsState = -1;
+constexpr int8_t needsReading = -2;
+
+// What a code point does to the state: a blank or a closer keeps it.
+constexpr int8_t effectOf(char32_t c) {
+    // Nothing above U+3000 is a blank, closer, sentence end or line break.
+    if (c > 0x3000) {
+        return openText;
+    }
+    if (isLineBreak(c)) {
+        return nothingYet;
+    }
+    if (isBlank(c) || isCloser(c)) {
+        return keepsState;
+    }
+    return isSentenceEnd(c) ? sentenceEnd : openText;
+}
+
+// The effect of a whole sequence known from its lead byte alone: every
+// ASCII byte, and the leads of U+00C0 to U+07FF, U+4000 to U+FFFF and
+// U+40000 up, where there is no blank, closer or line break, even
+// overlong. Every other lead needs its code point read.
+struct LeadEffects {
+    int8_t of[256] = {};
+
+    constexpr LeadEffects() {
+        for (int b = 0; b < 256; ++b) {
+            if (b < 0x80) {
+                of[b] = effectOf(static_cast<char32_t>(b));
+            } else if ((b >= 0xC3 && b <= 0xDF) || (b >= 0xE4 && b <= 0xEF) ||
+                       (b >= 0xF1 && b <= 0xF7)) {
+                of[b] = openText;
+            } else {
+                of[b] = needsReading;
+            }
+        }
+    }
+};
+
+constexpr LeadEffects leadEffects;
+
+void apply(int8_t &state, int8_t effect) {
+    if (effect != keepsState) {
+        state = effect;
+    }
+}
+
+// A block of whole code points changes the state only by the last of them
+// that is neither blank nor closer.
+void applyBlock(int8_t &state, const std::string &text, size_t offset,
+                uint32_t starts) {
+    while (starts != 0) {
+        const int top = 31 - __builtin_clz(starts);
+        starts &= ~(1U << top);
+        // Inside the block every sequence is whole.
+        const int8_t byLead =
+            leadEffects.of[static_cast<unsigned char>(text[offset + top])];
+        const int8_t effect =
+            byLead != needsReading
+                ? byLead
+                : effectOf(Utf8Reader(text, offset + top).next());
+        if (effect != keepsState) {
+            state = effect;
+            return;
+        }
+    }
+}
+
+} // namespace
 
 std::pair<std::string, std::string> aroundOf(bool valid,
                                              const std::string &text,
@@ -142,39 +262,62 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     if (!valid) {
         return {"unknown", "unknown"};
     }
-    const auto points = decodeUtf8(text);
-    const uint64_t size = points.size();
-    if (cursor > size || anchor > size) {
-        return {"unknown", "unknown"};
-    }
     const uint64_t lo = cursor < anchor ? cursor : anchor;
     const uint64_t hi = cursor < anchor ? anchor : cursor;
 
-    uint64_t lineStart = lo;
-    while (lineStart > 0 && !isLineBreak(points[lineStart - 1])) {
-        --lineStart;
+    Utf8Reader reader(text);
+    int8_t state = nothingYet;
+    uint64_t walked = 0;
+    while (walked < lo && !reader.atEnd()) {
+        const size_t offset = reader.offset();
+        if (const size_t ascii = reader.takeAsciiBlocks(lo - walked)) {
+            // Only the last byte that is neither blank nor closer counts.
+            for (size_t k = offset + ascii; k > offset; --k) {
+                const int8_t effect =
+                    leadEffects.of[static_cast<unsigned char>(text[k - 1])];
+                if (effect != keepsState) {
+                    state = effect;
+                    break;
+                }
+            }
+            walked += ascii;
+            continue;
+        }
+        if (lo - walked >= 16) {
+            uint32_t starts;
+            if (reader.takeWhole16(starts)) {
+                applyBlock(state, text, offset, starts);
+                walked += bitsIn(starts);
+                continue;
+            }
+        }
+        const int8_t effect = leadEffects.of[reader.lead()];
+        if (effect != needsReading && reader.wholeAhead()) {
+            apply(state, effect);
+            reader.passWhole();
+        } else {
+            apply(state, effectOf(reader.next()));
+        }
+        ++walked;
     }
-    uint64_t p = lo;
-    while (p > lineStart &&
-           (isBlank(points[p - 1]) || isCloser(points[p - 1]))) {
-        --p;
+    if (walked < lo || reader.skip(hi - lo) != hi - lo) {
+        return {"unknown", "unknown"};
     }
-    std::string before;
-    if (p == lineStart) {
-        before = "none";
-    } else {
-        before = isSentenceEnd(points[p - 1]) ? "sentence" : "open";
-    }
+    const char *const befores[] = {"none", "open", "sentence"};
+    std::string before = befores[state];
 
-    uint64_t q = hi;
-    while (q < size && !isLineBreak(points[q]) && isBlank(points[q])) {
-        ++q;
-    }
-    std::string after;
-    if (q == size || isLineBreak(points[q])) {
-        after = "none";
-    } else {
-        after = q == hi && wordStart(points[q]) ? "word" : "text";
+    std::string after = "none";
+    bool atCursor = true;
+    while (!reader.atEnd()) {
+        const char32_t c = reader.next();
+        if (isLineBreak(c)) {
+            break;
+        }
+        if (!isBlank(c)) {
+            after = atCursor && wordStart(c) ? "word" : "text";
+            break;
+        }
+        atCursor = false;
     }
     return {before, after};
 }

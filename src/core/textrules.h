@@ -3,6 +3,8 @@
 #ifndef VESTREL_CORE_TEXTRULES_H
 #define VESTREL_CORE_TEXTRULES_H
 
+#include "utf8.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -24,6 +26,13 @@ std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n);
 // 64-bit FNV-1a of the code points at [from, from + count), each fed as four
 // little-endian bytes.
 uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count);
+
+// markOf of the next `count` code points of the reader, fewer where the text
+// ends, read without decoding them into a string; the reader moves past
+// them. `hash` is the mark of the code points before them, if any: marks
+// go on from where they stand.
+uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count,
+                    uint64_t hash = 0xcbf29ce484222325ULL);
 
 // Class of the text before ("unknown", "none", "open", "sentence") and after
 // ("unknown", "none", "text", "word") the cursor or selection, on its line.

@@ -22,23 +22,32 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     if (surround.anchor != surround.cursor) {
         return placeSelection;
     }
-    const auto decoded = decodeUtf8(surround.text);
-    if (surround.cursor > decoded.size()) {
+    const uint64_t end = ticket.start + ticket.length;
+    // The same bytes up to the cursor read as the same code points, so
+    // both marks hold.
+    if (!ticket.placed.empty() && surround.cursor == end &&
+        surround.text.compare(0, ticket.placed.size(), ticket.placed) == 0) {
+        return placeOk;
+    }
+    Utf8Reader counter(surround.text);
+    if (counter.skip(surround.cursor) != surround.cursor) {
         return placeNoText;
     }
-    if (surround.cursor != ticket.start + ticket.length) {
+    if (surround.cursor != end) {
         return placeCursorMoved;
     }
-    if (markOf(decoded, 0, ticket.start) != ticket.markBefore) {
+    Utf8Reader reader(surround.text);
+    if (markOfUtf8(reader, ticket.start) != ticket.markBefore) {
         return placeBeforeChanged;
     }
-    if (markOf(decoded, ticket.start, ticket.length) != ticket.markText) {
+    if (markOfUtf8(reader, ticket.length) != ticket.markText) {
         return placeTextChanged;
     }
     return placeOk;
 }
 
-void Inserter::makeTicket(int32_t number, const std::u32string &decoded) {
+void Inserter::makeTicket(int32_t number, const std::string &request,
+                          uint64_t length, UndoTicket &previous) {
     const Surround before = port.surround(tracker.fieldId);
     lastInsertion = nextId(lastInsertion);
     ticket.insertion = lastInsertion;
@@ -48,20 +57,51 @@ void Inserter::makeTicket(int32_t number, const std::u32string &decoded) {
     ticket.fieldId = tracker.fieldId;
     ticket.madeAt = static_cast<int64_t>(port.now());
 
-    std::u32string surrounding;
-    if (before.valid) {
-        surrounding = decodeUtf8(before.text);
-        // An insertion replaces the selection, so it starts at its lower end.
-        const uint64_t lower = std::min(before.cursor, before.anchor);
-        if (lower <= surrounding.size()) {
-            ticket.start = lower;
-        } else {
-            surrounding.clear();
-        }
+    // An insertion replaces the selection, so it starts at its lower end.
+    const uint64_t lower =
+        before.valid ? std::min(before.cursor, before.anchor) : 0;
+    // Where the field still starts with what the last ticket saw in place,
+    // its code points are not read again: the mark goes on from there.
+    std::string placed;
+    uint64_t knownPoints = 0;
+    uint64_t knownMark = markOf(std::u32string(), 0, 0);
+    if (before.valid && !previous.placed.empty() &&
+        previous.fieldId == ticket.fieldId &&
+        previous.start + previous.length <= lower &&
+        before.text.compare(0, previous.placed.size(), previous.placed) == 0) {
+        Utf8Reader inserted(previous.placed, previous.startByte);
+        knownMark = markOfUtf8(inserted, previous.length, previous.markBefore);
+        knownPoints = previous.start + previous.length;
+        placed = std::move(previous.placed);
     }
-    ticket.markBefore = markOf(surrounding, 0, ticket.start);
-    ticket.markText = markOf(decoded, 0, decoded.size());
-    ticket.length = decoded.size();
+    Utf8Reader counter(before.text, placed.size());
+    if (before.valid &&
+        counter.skip(lower - knownPoints) == lower - knownPoints) {
+        ticket.start = lower;
+    } else {
+        placed.clear();
+        knownPoints = 0;
+        knownMark = markOf(std::u32string(), 0, 0);
+    }
+    Utf8Reader prefix(before.text, placed.size());
+    ticket.markBefore =
+        markOfUtf8(prefix, ticket.start - knownPoints, knownMark);
+    Utf8Reader inserted(request);
+    ticket.markText = markOfUtf8(inserted, length);
+    ticket.length = length;
+    // A sequence cut short at either end would read differently once the
+    // two stand side by side.
+    if (!prefix.cutShort() && !inserted.cutShort()) {
+        placed.append(before.text, placed.size(),
+                      prefix.offset() - placed.size());
+        ticket.startByte = placed.size();
+        placed += request;
+        ticket.placed = std::move(placed);
+    }
+}
+
+bool Inserter::wantsSurround(const std::string &fieldId) const {
+    return ticketField(fieldId) && ticket.live;
 }
 
 bool Inserter::ticketField(const std::string &fieldId) const {

@@ -3,7 +3,9 @@
 #ifndef VESTREL_CORE_UTF8_H
 #define VESTREL_CORE_UTF8_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace vestrel {
@@ -19,6 +21,141 @@ std::string encodeUtf8(const std::u32string &text, uint64_t from,
 // Class of the position just before the cursor: "unknown", "start",
 // "newline", "space" or "text".
 std::string posOf(bool valid, const std::string &text, uint32_t cursor);
+
+// The starts of the code points of the first bytes of a 16-byte block
+// that hold whole sequences only, one bit per byte, and in `length` how
+// many bytes that is: all 16 but a sequence that the block's end cuts.
+// 0 when the block holds a malformed stretch (or where that cannot be told
+// fast).
+uint32_t wholeBlockStarts(const char *block, size_t &length);
+
+// How many bytes from `from` on are ASCII, counted in whole blocks of 64
+// and at most `most`.
+size_t asciiBlocks(const char *from, size_t most);
+
+// Bits set in a 16-bit mask.
+inline uint32_t bitsIn(uint32_t mask) {
+    mask = mask - ((mask >> 1) & 0x5555U);
+    mask = (mask & 0x3333U) + ((mask >> 2) & 0x3333U);
+    mask = (mask + (mask >> 4)) & 0x0F0FU;
+    return (mask + (mask >> 8)) & 0x1FU;
+}
+
+// Reads the code points of a UTF-8 text one by one from a byte offset, as
+// decodeUtf8 reads them, without decoding the text as a whole.
+class Utf8Reader {
+public:
+    explicit Utf8Reader(const std::string &text, size_t at = 0)
+        : data(text.data()), size(text.size()), at(at) {}
+
+    bool atEnd() const { return at >= size; }
+    size_t offset() const { return at; }
+    // True when the last code point read was cut short by the end.
+    bool cutShort() const { return cut; }
+
+    // The code point at the offset, which moves past it.
+    char32_t next() {
+        const auto b = static_cast<unsigned char>(data[at]);
+        cut = false;
+        if (b < 0x80) {
+            ++at;
+            return b;
+        }
+        const size_t length = lengthOf(b);
+        if (size - at < length) {
+            return nextCutShort(b, length);
+        }
+        const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
+        switch (length) {
+        case 2:
+            at += 2;
+            return (b & 0x1FU) << 6 | c1;
+        case 3:
+            at += 3;
+            return (b & 0x0FU) << 12 | c1 << 6 |
+                   static_cast<char32_t>(data[at - 1] & 0x3F);
+        case 4:
+            at += 4;
+            return (b & 0x07U) << 18 | c1 << 12 |
+                   static_cast<char32_t>(data[at - 2] & 0x3F) << 6 |
+                   static_cast<char32_t>(data[at - 1] & 0x3F);
+        default:
+            ++at;
+            return b;
+        }
+    }
+
+    // The next eight bytes when all are ASCII, eight code points, moving
+    // past them; nullptr, not moving, otherwise.
+    const char *takeAscii8() {
+        if (size - at < 8 || static_cast<unsigned char>(data[at]) >= 0x80) {
+            return nullptr;
+        }
+        uint64_t word;
+        std::memcpy(&word, data + at, sizeof(word));
+        if ((word & 0x8080808080808080ULL) != 0) {
+            return nullptr;
+        }
+        cut = false;
+        at += 8;
+        return data + at - 8;
+    }
+
+    // The lead byte at the offset, and whether the end cuts its sequence
+    // short.
+    unsigned char lead() const { return static_cast<unsigned char>(data[at]); }
+    bool wholeAhead() const { return size - at >= lengthOf(lead()); }
+    // Moves past a code point whose sequence is whole.
+    void passWhole() {
+        at += lengthOf(lead());
+        cut = false;
+    }
+
+    // Moves past ASCII bytes, one code point each, in whole blocks of 64
+    // and at most `most` of them; returns how many.
+    size_t takeAsciiBlocks(uint64_t most) {
+        const size_t left = size - at;
+        const size_t n = asciiBlocks(
+            data + at, most < left ? static_cast<size_t>(most) : left);
+        if (n != 0) {
+            cut = false;
+            at += n;
+        }
+        return n;
+    }
+
+    // Up to sixteen bytes of whole code points, as wholeBlockStarts
+    // finds them, moving past them; nullptr, not moving, where there are
+    // none.
+    const char *takeWhole16(uint32_t &starts) {
+        size_t length = 0;
+        if (size - at < 16 ||
+            (starts = wholeBlockStarts(data + at, length)) == 0) {
+            return nullptr;
+        }
+        cut = false;
+        at += length;
+        return data + at - length;
+    }
+
+    // Moves past up to `count` code points; returns how many there were.
+    uint64_t skip(uint64_t count);
+
+    // Bytes a sequence takes by its lead; a stray continuation byte or an
+    // impossible lead reads as itself, one byte.
+    static size_t lengthOf(unsigned char b) {
+        return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
+    }
+
+private:
+    // A sequence cut short by the end consumes what is left.
+    char32_t nextCutShort(unsigned char b, size_t length);
+
+    const char *data;
+    size_t size;
+    size_t at;
+    bool cut = false;
+};
 
 } // namespace vestrel
 

@@ -1,0 +1,395 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The text functions read UTF-8 in place, skip ASCII runs and fold marks;
+// here they are compared with plain code point implementations, which
+// decode the whole text first, on generated texts of every script and of
+// malformed bytes, at every cursor near the interesting places.
+#include "inserterfixture.h"
+#include "textrules.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <random>
+
+namespace vestrel::testing {
+namespace {
+
+namespace reference {
+
+std::u32string decode(const std::string &text) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        char32_t v = b;
+        if (b >= 0xC0 && b <= 0xDF) {
+            length = 2;
+            v = b & 0x1FU;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            v = b & 0x0FU;
+        } else if (b >= 0xF0 && b <= 0xF7) {
+            length = 4;
+            v = b & 0x07U;
+        }
+        const size_t end = std::min(i + length, text.size());
+        for (size_t j = i + 1; j < end; ++j) {
+            v = (v << 6) | (static_cast<unsigned char>(text[j]) & 0x3FU);
+        }
+        out.push_back(v);
+        i = end;
+    }
+    return out;
+}
+
+// The byte offset where the first `points` code points end.
+size_t offsetOf(const std::string &text, uint64_t points) {
+    size_t i = 0;
+    for (; points > 0 && i < text.size(); --points) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t length = b >= 0xC0 && b <= 0xDF   ? 2
+                              : b >= 0xE0 && b <= 0xEF ? 3
+                              : b >= 0xF0 && b <= 0xF7 ? 4
+                                                       : 1;
+        i = std::min(i + length, text.size());
+    }
+    return i;
+}
+
+uint64_t mark(const std::u32string &text, uint64_t from, uint64_t count) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (uint64_t i = from; i < text.size() && i - from < count; ++i) {
+        uint32_t c = text[i];
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= c & 0xFFU;
+            hash *= 0x100000001b3ULL;
+            c >>= 8;
+        }
+    }
+    return hash;
+}
+
+std::string pos(bool valid, const std::string &text, uint32_t cursor) {
+    const auto points = decode(text);
+    if (!valid || cursor > points.size()) {
+        return "unknown";
+    }
+    if (cursor == 0) {
+        return "start";
+    }
+    const char32_t c = points[cursor - 1];
+    if (c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029) {
+        return "newline";
+    }
+    if (c == 0x20 || c == 0x09 || c == 0xA0 || c == 0x202F || c == 0x3000) {
+        return "space";
+    }
+    return "text";
+}
+
+bool lineBreak(char32_t c) {
+    return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029;
+}
+
+bool blank(char32_t c) {
+    return c == 0x09 || c == 0x0B || c == 0x0C || (c >= 0x1C && c <= 0x20) ||
+           c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool closer(char32_t c) {
+    return c == 0x22 || c == 0x27 || c == 0x29 || c == 0x5D || c == 0xBB ||
+           c == 0x2019 || c == 0x201D;
+}
+
+std::pair<std::string, std::string> around(bool valid, const std::string &text,
+                                           uint32_t cursor, uint32_t anchor) {
+    const auto points = decode(text);
+    if (!valid || cursor > points.size() || anchor > points.size()) {
+        return {"unknown", "unknown"};
+    }
+    const uint64_t lo = std::min(cursor, anchor);
+    const uint64_t hi = std::max(cursor, anchor);
+    uint64_t lineStart = lo;
+    while (lineStart > 0 && !lineBreak(points[lineStart - 1])) {
+        --lineStart;
+    }
+    uint64_t p = lo;
+    while (p > lineStart && (blank(points[p - 1]) || closer(points[p - 1]))) {
+        --p;
+    }
+    std::string before = "none";
+    if (p != lineStart) {
+        const char32_t c = points[p - 1];
+        before = c == '!' || c == '.' || c == '?' || c == 0x2026 ? "sentence"
+                                                                 : "open";
+    }
+    uint64_t q = hi;
+    while (q < points.size() && blank(points[q])) {
+        ++q;
+    }
+    std::string after = "none";
+    if (q < points.size() && !lineBreak(points[q])) {
+        after = q == hi && wordStart(points[q]) ? "word" : "text";
+    }
+    return {before, after};
+}
+
+int32_t place(const UndoTicket &ticket, const Surround &surround) {
+    if (!surround.valid) {
+        return 1;
+    }
+    if (surround.anchor != surround.cursor) {
+        return 2;
+    }
+    const auto points = decode(surround.text);
+    if (surround.cursor > points.size()) {
+        return 1;
+    }
+    if (surround.cursor != ticket.start + ticket.length) {
+        return 3;
+    }
+    if (mark(points, 0, ticket.start) != ticket.markBefore) {
+        return 4;
+    }
+    return mark(points, ticket.start, ticket.length) != ticket.markText ? 5 : 0;
+}
+
+} // namespace reference
+
+// Pieces that exercise every path: ASCII runs long and short, the blanks,
+// closers and sentence ends of the cursor window, line breaks, Cyrillic,
+// CJK, emoji sequences, and malformed or cut-short bytes.
+const std::vector<std::string> pieces = {
+    "a",
+    "Hello",
+    "abcdefghijklmnopqrstuvwxyz0123456789",
+    " ",
+    "\t",
+    "  \x1C",
+    ".",
+    "?",
+    "!\")",
+    "]'",
+    "\n",
+    "\r\n",
+    "\xE2\x80\xA8",
+    "\xE2\x80\xA6",
+    "\xC2\xA0",
+    "\xE3\x80\x80",
+    "\xC2\xBB",
+    "\xE2\x80\x9D",
+    "мир",
+    "Привет, как дела",
+    "世界",
+    "日本語のテキスト",
+    "\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F\x92\xBB",
+    "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
+    "e\xCC\x81",
+    "\x80",
+    "\xBF\xBF",
+    "\xC3",
+    "\xC3(",
+    "\xE0\x80",
+    "\xE2\x82",
+    "\xF0\x9F\x98",
+    "\xF8\x88\x80\x80\x80",
+    "\xFF",
+    "\xED\xA0\x80",
+};
+
+// The ASCII pieces alone, for the long ASCII runs that are read in blocks.
+const std::vector<std::string> asciiPieces = [] {
+    std::vector<std::string> ascii;
+    for (const auto &piece : pieces) {
+        if (std::all_of(piece.begin(), piece.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            })) {
+            ascii.push_back(piece);
+        }
+    }
+    return ascii;
+}();
+
+// Every fourth text is ASCII alone.
+std::string generate(std::mt19937 &random) {
+    const auto &from = random() % 4 == 0 ? asciiPieces : pieces;
+    std::uniform_int_distribution<size_t> count(0, 40);
+    std::uniform_int_distribution<size_t> which(0, from.size() - 1);
+    std::string text;
+    for (size_t n = count(random); n > 0; --n) {
+        text += from[which(random)];
+    }
+    return text;
+}
+
+// Cursors at the ends, around the middle and beyond the end.
+std::vector<uint32_t> cursorsOf(size_t points, std::mt19937 &random) {
+    std::vector<uint32_t> cursors;
+    for (uint32_t c = 0; c < 3; ++c) {
+        cursors.push_back(c);
+    }
+    for (int64_t d = -3; d <= 3; ++d) {
+        const int64_t c = static_cast<int64_t>(points) + d;
+        if (c >= 0) {
+            cursors.push_back(static_cast<uint32_t>(c));
+        }
+    }
+    std::uniform_int_distribution<uint32_t> any(0, points + 1);
+    for (int k = 0; k < 4; ++k) {
+        cursors.push_back(any(random));
+    }
+    return cursors;
+}
+
+constexpr int rounds = 3000;
+
+TEST(FastPathDifferential, DecodeSkipAndMarkMatchThePlainReading) {
+    std::mt19937 random(20261221);
+    for (int round = 0; round < rounds; ++round) {
+        const std::string text = generate(random);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const auto points = reference::decode(text);
+        ASSERT_EQ(decodeUtf8(text), points);
+        for (uint32_t count : cursorsOf(points.size(), random)) {
+            Utf8Reader skipper(text);
+            EXPECT_EQ(skipper.skip(count),
+                      std::min<uint64_t>(count, points.size()));
+            // The reader stops where the plain reading's code points end.
+            Utf8Reader marker(text);
+            EXPECT_EQ(markOfUtf8(marker, count),
+                      reference::mark(points, 0, count));
+            EXPECT_EQ(marker.offset(), skipper.offset());
+            for (uint32_t from : {0U, count / 2, count}) {
+                EXPECT_EQ(markOf(points, from, count),
+                          reference::mark(points, from, count));
+            }
+        }
+    }
+}
+
+TEST(FastPathDifferential, CursorClassesMatchThePlainReading) {
+    std::mt19937 random(77);
+    for (int round = 0; round < rounds; ++round) {
+        const std::string text = generate(random);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const size_t points = reference::decode(text).size();
+        const auto cursors = cursorsOf(points, random);
+        for (bool valid : {true, false}) {
+            for (uint32_t cursor : cursors) {
+                EXPECT_EQ(posOf(valid, text, cursor),
+                          reference::pos(valid, text, cursor));
+                for (uint32_t anchor : cursors) {
+                    EXPECT_EQ(aroundOf(valid, text, cursor, anchor),
+                              reference::around(valid, text, cursor, anchor))
+                        << cursor << " " << anchor;
+                }
+            }
+        }
+    }
+}
+
+class TicketDifferential : public InserterTest {};
+
+// A ticket made over a generated field, then checked against the field as
+// the application might report it: unchanged, changed before, inside or
+// after the insertion, with the cursor moved or a selection.
+TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
+    port.undoApp = true;
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int> coin(0, 1);
+    for (int round = 0; round < rounds; ++round) {
+        const std::string field = generate(random);
+        std::string request = generate(random);
+        if (request.empty()) {
+            request = "x";
+        }
+        const auto fieldPoints = reference::decode(field);
+        std::uniform_int_distribution<uint32_t> any(0, fieldPoints.size() + 1);
+        const uint32_t cursor = any(random);
+        const uint32_t anchor = coin(random) ? cursor : any(random);
+        port.text = Surround{coin(random) == 1 || round % 4 != 0, field, cursor,
+                             anchor};
+        SCOPED_TRACE(::testing::PrintToString(field) + " + " +
+                     ::testing::PrintToString(request));
+        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
+        const UndoTicket &ticket = inserter.ticket;
+
+        // The ticket the plain reading would have made.
+        uint64_t start = 0;
+        const uint32_t lower = std::min(cursor, anchor);
+        if (port.text.valid && lower <= fieldPoints.size()) {
+            start = lower;
+        }
+        const auto inserted = reference::decode(request);
+        EXPECT_EQ(ticket.start, start);
+        EXPECT_EQ(ticket.length, inserted.size());
+        EXPECT_EQ(ticket.markBefore, reference::mark(fieldPoints, 0, start));
+        EXPECT_EQ(ticket.markText,
+                  reference::mark(inserted, 0, inserted.size()));
+
+        // What the application shows after inserting the bytes at the
+        // cursor, and variations of it.
+        const std::string head = encodeUtf8(fieldPoints, 0, start);
+        const std::string tail = generate(random);
+        const std::string shown = head + request + tail;
+        const uint32_t end = static_cast<uint32_t>(start + inserted.size());
+        std::vector<Surround> reports = {
+            {true, shown, end, end},
+            {true, field.substr(0, field.size() / 2) + request + tail, end,
+             end},
+            // The field's own bytes before the insertion, cut-short
+            // sequences and all.
+            {true,
+             field.substr(0, reference::offsetOf(field, start)) + request +
+                 tail,
+             end, end},
+            {true, head + request.substr(0, request.size() / 2) + tail, end,
+             end},
+            {true, head + request, end + 1, end + 1},
+            {true, head + request, end - 1, end - 1},
+            {true, shown, end, 0},
+            {false, shown, end, end},
+            {true, "", end, end},
+            {true, generate(random) + request, end, end},
+        };
+        std::string flipped = shown;
+        if (!flipped.empty()) {
+            flipped[random() % flipped.size()] ^= 0x01;
+            reports.push_back({true, flipped, end, end});
+        }
+        UndoTicket withoutBytes = ticket;
+        withoutBytes.placed.clear();
+        for (const auto &report : reports) {
+            SCOPED_TRACE(::testing::PrintToString(report.text));
+            const int32_t expected = reference::place(ticket, report);
+            EXPECT_EQ(placeOf(ticket, report), expected);
+            EXPECT_EQ(placeOf(withoutBytes, report), expected);
+        }
+
+        // The next insertion into the field as shown, mostly at or after
+        // the end of this one: its ticket goes on from what this one saw.
+        const auto shownPoints = reference::decode(shown);
+        std::uniform_int_distribution<uint32_t> later(
+            coin(random) ? 0 : std::min<uint32_t>(end, shownPoints.size() + 1),
+            shownPoints.size() + 1);
+        const uint32_t next = later(random);
+        port.text = Surround{true, shown, next, next};
+        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
+        const uint64_t nextStart = next <= shownPoints.size() ? next : 0;
+        EXPECT_EQ(inserter.ticket.start, nextStart);
+        EXPECT_EQ(inserter.ticket.markBefore,
+                  reference::mark(shownPoints, 0, nextStart));
+        const Surround again{
+            true,
+            shown.substr(0, reference::offsetOf(shown, nextStart)) + request,
+            static_cast<uint32_t>(nextStart + inserted.size()),
+            static_cast<uint32_t>(nextStart + inserted.size())};
+        EXPECT_EQ(placeOf(inserter.ticket, again),
+                  reference::place(inserter.ticket, again));
+    }
+}
+
+} // namespace
+} // namespace vestrel::testing
