@@ -36,14 +36,16 @@ std::string jsonString(std::string_view text) {
             }
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 void JsonObject::key(std::string_view key) {
     if (!members_.empty()) {
         members_ += ",";
     }
-    members_ += jsonString(key) + ":";
+    members_ += jsonString(key);
+    members_ += ':';
 }
 
 JsonObject &JsonObject::number(std::string_view key, int64_t value) {
@@ -69,14 +71,22 @@ JsonObject &JsonObject::strings(std::string_view key,
     this->key(key);
     members_ += "[";
     for (size_t i = 0; i < values.size(); ++i) {
-        members_ += (i ? "," : "") + jsonString(values[i]);
+        if (i) {
+            members_ += ',';
+        }
+        members_ += jsonString(values[i]);
     }
     members_ += "]";
     return *this;
 }
 
 std::string JsonObject::line() const {
-    return "{" + members_ + "}\n";
+    std::string line;
+    line.reserve(members_.size() + 3);
+    line += '{';
+    line += members_;
+    line += "}\n";
+    return line;
 }
 
 } // namespace vestrelctl
