@@ -5,7 +5,6 @@ companion built on them owns the name, reads Context and commits into a
 real field of the real daemon."""
 
 import os
-import subprocess
 import unittest
 
 from sessioncase import SessionCase
@@ -24,24 +23,17 @@ class GeneratedBindingsTest(SessionCase):
         self.field.focus_in()
 
     def run_client(self, text):
-        """Runs the client while the test side keeps handling the field's
-        signals; returns (status, stdout lines, stderr)."""
-        client = subprocess.Popen(
-            [CLIENT, text], env=self.session.app_env(),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.addCleanup(client.kill)
-        wait_until(lambda: client.poll() is not None, timeout=10,
-                   what="the client's end")
-        out, err = client.communicate()
-        return client.returncode, out.splitlines(), err
+        return self.run_program(self.session, [CLIENT, text])
 
     def test_client_on_generated_code_commits_into_the_field(self):
         status, lines, err = self.run_client(MIXED)
         self.assertEqual(status, 0, err)
         self.assertRegex(lines[0], r"^context number=[1-9][0-9]* reachable=1 "
                          r"kinds= program=xed frontend=dbus position=start$")
-        self.assertEqual(lines[1], f"commit code=0 job=0 delivered={len(MIXED)}")
-        wait_until(lambda: self.field.text == MIXED, what="the text in the field")
+        self.assertEqual(lines[1],
+                         f"commit code=0 job=0 delivered={len(MIXED)}")
+        wait_until(lambda: self.field.text == MIXED,
+                   what="the text in the field")
         self.assertEqual(self.field.commits, [MIXED])
 
     def test_client_refused_the_name_commits_nothing(self):

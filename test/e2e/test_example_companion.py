@@ -5,7 +5,6 @@ daemon and a real field: what it prints and what arrives."""
 
 import os
 import re
-import subprocess
 import sys
 import unittest
 
@@ -27,16 +26,8 @@ class ExampleCompanionTest(SessionCase):
         self.field.focus_in()
 
     def run_example(self, *args):
-        """Runs the example while the field keeps answering the daemon;
-        returns (status, stdout lines, stderr)."""
-        example = subprocess.Popen(
-            [sys.executable, EXAMPLE, *args], env=self.session.app_env(),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.addCleanup(example.kill)
-        wait_until(lambda: example.poll() is not None, timeout=20,
-                   what="the example's end")
-        out, err = example.communicate()
-        return example.returncode, out.splitlines(), err
+        return self.run_program(self.session,
+                                [sys.executable, EXAMPLE, *args])
 
     def focus_number(self, lines):
         return int(re.search(r"^context number=(\d+) ", lines[0])[1])
