@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # A Debian package of the addon, its metadata, vestrelctl with its manual
 # page and the interface file: cpack -G DEB in a build configured with
-# CMAKE_INSTALL_PREFIX=/usr. lintian passes it clean (test/package_test.sh).
+# CMAKE_INSTALL_PREFIX=/usr. lintian finds nothing to warn about (test/package_lintian.sh).
 set(VESTREL_MAINTAINER "The vestrel developers <developers@vestrel.example>"
     CACHE STRING "The Maintainer field of the Debian package")
 
