@@ -8,6 +8,8 @@ import re
 import sys
 import unittest
 
+from gi.repository import GLib
+
 from sessioncase import SessionCase
 from texts import MIXED
 from vestrel_harness import capability, pump, wait_until
@@ -65,6 +67,21 @@ class ExampleCompanionTest(SessionCase):
         self.assertEqual(lines[-1], f"ended code=0 delivered={total}/{total}")
         wait_until(lambda: self.field.text == MIXED,
                    what="the whole text in the field")
+
+    def test_field_losing_focus_mid_job_ends_it(self):
+        # Focus leaves 0.3 s into a job of about 3 s.
+        GLib.timeout_add(300, lambda: self.field.focus_out() and False)
+        status, lines, err = self.run_example("--chunk", "2", "--pause",
+                                              "100", MIXED[:60])
+        self.assertEqual((status, err), (
+            1, "companion: the text did not arrive whole (code 3)\n"))
+        focus = [line for line in lines if line.startswith("focus ")]
+        self.assertEqual(len(focus), 1, lines)
+        self.assertRegex(focus[0], r"^focus \d+ live=no$")
+        self.assertRegex(lines[-1], r"^ended code=3 delivered=\d+/60$")
+        delivered = int(re.search(r"delivered=(\d+)/", lines[-1])[1])
+        self.assertLess(delivered, 60)
+        self.assertEqual("".join(self.field.commits), MIXED[:delivered])
 
     def test_stale_number_is_read_again_and_retried_once(self):
         status, lines, _ = self.run_example("first ")
