@@ -5,13 +5,15 @@
 // framework's events, timers and bus into the framework-free core.
 #include "cuer.h"
 #include "focustracker.h"
+#include "guards.h"
 #include "inserter.h"
 #include "kinds.h"
 #include "textrules.h"
+#include "undoapps.h"
 #include "utf8.h"
+#include "waylandflusher.h"
 
 #include <dbus_public.h>
-#include <wayland_public.h>
 #include <fcitx-utils/dbus/bus.h>
 #include <fcitx-utils/dbus/message.h>
 #include <fcitx-utils/dbus/objectvtable.h>
@@ -28,20 +30,20 @@
 #include <fcitx/inputpanel.h>
 #include <fcitx/instance.h>
 #include <fcitx/userinterface.h>
+#include <fcitx/userinterfacemanager.h>
 #include <systemd/sd-event.h>
-#include <wayland-client.h>
 
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
-#include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 namespace {
+
+using vestrel::guarded;
+using vestrel::guardedMethod;
 
 FCITX_DEFINE_LOG_CATEGORY(vestrel_log, "vestrel");
 #define VESTREL_DEBUG() FCITX_LOGC(vestrel_log, Debug)
@@ -88,45 +90,18 @@ vestrel::Surround surroundOf(fcitx::InputContext *ic) {
     return surround;
 }
 
-bool disabledBy(fcitx::CapabilityFlags flags) {
+// The client asks for the input method to be off in this field.
+bool inputMethodOffIn(fcitx::CapabilityFlags flags) {
     return flags.test(fcitx::CapabilityFlag::Disable);
 }
 
-// Anything but a method-call error escaping a method body, an event watcher
-// or a timer would abort the whole daemon: stop it here and say so once.
-void logFailure(const char *where, const char *what) {
-    VESTREL_ERROR() << "сбой в " << where << ": " << what;
-}
-
-template <typename Body> auto guardedMethod(const char *method, Body &&body) {
-    try {
-        return body();
-    } catch (const fcitx::dbus::MethodCallError &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        logFailure(method, "не хватило памяти");
-        throw fcitx::dbus::MethodCallError(
-            "org.freedesktop.DBus.Error.NoMemory", "не хватило памяти");
-    } catch (const std::exception &e) {
-        logFailure(method, e.what());
-        throw fcitx::dbus::MethodCallError("org.freedesktop.DBus.Error.Failed",
-                                           e.what());
-    } catch (...) {
-        logFailure(method, "неизвестное исключение");
-        throw fcitx::dbus::MethodCallError("org.freedesktop.DBus.Error.Failed",
-                                           "неизвестное исключение");
+// Disabled first, so that a loop still running can no longer call it.
+struct EventSourceRelease {
+    void operator()(sd_event_source *source) const {
+        sd_event_source_disable_unref(source);
     }
-}
-
-template <typename Body> void guarded(const char *where, Body &&body) noexcept {
-    try {
-        body();
-    } catch (const std::exception &e) {
-        logFailure(where, e.what());
-    } catch (...) {
-        logFailure(where, "неизвестное исключение");
-    }
-}
+};
+using ExitSource = std::unique_ptr<sd_event_source, EventSourceRelease>;
 
 class VestrelAddon;
 
@@ -150,6 +125,8 @@ public:
     int32_t cueOff();
 
 private:
+    void requireArguments(const char *method);
+
     VestrelAddon *addon;
     FCITX_OBJECT_VTABLE_METHOD(context, "Context", "", "ibassss");
     FCITX_OBJECT_VTABLE_METHOD(around, "Around", "", "iss");
@@ -197,6 +174,10 @@ public:
 
 private:
     static int onLoopExit(sd_event_source *source, void *userdata);
+    template <typename Expiry>
+    std::unique_ptr<fcitx::EventSourceTime> makeTimer(const char *name,
+                                                      Expiry expiry);
+    void insertionExpired();
     void findBus();
     void watchOwner();
     void addExitHook();
@@ -204,41 +185,33 @@ private:
     void ownerChanged(const std::string &newOwner);
     void stopJobAndFlush();
     void watchEvents();
-    void watchWayland();
-    wl_display *waylandDisplayOf(fcitx::InputContext *ic) const;
-    void flushWayland(fcitx::InputContext *ic);
     fcitx::InputContext *reachableField() const;
     fcitx::InputContext *cueContext(const std::string &fieldId) const;
     bool canSignal() const;
-    template <typename Expiry>
-    void arm(std::unique_ptr<fcitx::EventSourceTime> &event, uint64_t deadline,
-             const char *name, Expiry expiry);
 
     fcitx::Instance *instance;
-    bool dbusPending = true;
-    fcitx::AddonInstance *dbusAddon = nullptr;
+    FCITX_ADDON_DEPENDENCY_LOADER(dbus, instance->addonManager());
+    FCITX_ADDON_DEPENDENCY_LOADER(wayland, instance->addonManager());
     vestrel::FocusTracker tracker;
     vestrel::Inserter inserter;
     vestrel::Cuer cuer;
     InputObject inputObject;
     fcitx::dbus::Bus *bus = nullptr;
     std::string owner;
+    // Set by the owner watch's first answer: from then on an empty owner
+    // means that nobody owns the name, and the bus is never asked again.
+    bool ownerKnown = false;
     fcitx::TrackableObjectReference<fcitx::InputContext> focusedRef;
     std::unique_ptr<fcitx::dbus::ServiceWatcher> serviceWatcher;
     std::unique_ptr<fcitx::dbus::ServiceWatcherEntry> ownerWatch;
     std::unique_ptr<fcitx::EventSourceTime> timer;
     std::unique_ptr<fcitx::EventSourceTime> cueTimer;
     fcitx::TrackableObjectReference<fcitx::InputContext> cueRef;
-    sd_event_source *exitSource = nullptr;
+    ExitSource exitSource;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>>
         eventWatchers;
-    // The connections of the "wayland" addon, by the focus group of their
-    // contexts; declared last so that their callbacks go first.
-    std::unordered_map<fcitx::FocusGroup *, wl_display *> waylandDisplays;
-    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::WaylandConnectionCreated>>
-        waylandCreated;
-    std::unique_ptr<fcitx::HandlerTableEntry<fcitx::WaylandConnectionClosed>>
-        waylandClosed;
+    // Declared last so that its callbacks go first.
+    vestrel::WaylandFlusher waylandFlusher;
 };
 
 int32_t drawFirstNumber() {
@@ -260,30 +233,25 @@ VestrelAddon::VestrelAddon(fcitx::Instance *instance)
                    << (registered ? " на шине"
                                   : " НЕ на шине: ни вызовов, ни сигналов");
     watchOwner();
+    timer = makeTimer("таймере вставки", [this] { insertionExpired(); });
+    cueTimer = makeTimer("таймере подсказки", [this] { cuer.onTimer(); });
     addExitHook();
     tracker.onFocus = [this](int32_t number, bool live, uint32_t kinds) {
         focusChanged(number, live, kinds);
     };
     watchEvents();
-    watchWayland();
+    waylandFlusher.follow(wayland());
 }
 
 VestrelAddon::~VestrelAddon() {
-    if (exitSource) {
-        sd_event_source_disable_unref(exitSource);
-        exitSource = nullptr;
-    }
+    exitSource.reset();
     guarded("выгрузке", [this] { stopJobAndFlush(); });
     VESTREL_INFO() << "Vestrel: модуль выгружен";
 }
 
 // A missing "dbus" addon counts as an addon without a bus.
 void VestrelAddon::findBus() {
-    if (dbusPending) {
-        dbusAddon = instance->addonManager().addon("dbus", true);
-        dbusPending = false;
-    }
-    if (dbusAddon) {
+    if (auto *dbusAddon = dbus()) {
         bus = dbusAddon->call<fcitx::IDBusModule::bus>();
     }
 }
@@ -303,9 +271,13 @@ void VestrelAddon::watchOwner() {
 
 void VestrelAddon::ownerChanged(const std::string &newOwner) {
     if (newOwner != owner) {
+        // The job and the cue were the old owner's; while `owner` still
+        // names it, the job's last Committed goes to that peer alone.
+        inserter.stop();
         cuer.drop(vestrel::cueOwnerChanged);
     }
     owner = newOwner;
+    ownerKnown = true;
 }
 
 void VestrelAddon::addExitHook() {
@@ -313,11 +285,13 @@ void VestrelAddon::addExitHook() {
         return;
     }
     auto *loop = static_cast<sd_event *>(instance->eventLoop().nativeHandle());
-    if (sd_event_add_exit(loop, &exitSource, &VestrelAddon::onLoopExit, this) >=
+    sd_event_source *source = nullptr;
+    if (sd_event_add_exit(loop, &source, &VestrelAddon::onLoopExit, this) >=
         0) {
-        sd_event_source_set_priority(exitSource, SD_EVENT_PRIORITY_IMPORTANT);
-    } else {
-        exitSource = nullptr;
+        exitSource.reset(source);
+        // sd-bus closes the bus from an exit source of normal priority: the
+        // hook runs before it, while the last signals can still go out.
+        sd_event_source_set_priority(source, SD_EVENT_PRIORITY_IMPORTANT);
     }
 }
 
@@ -328,6 +302,10 @@ int VestrelAddon::onLoopExit(sd_event_source *, void *userdata) {
     guarded("конце цикла", [self] {
         self->stopJobAndFlush();
         self->cuer.drop(vestrel::cueLoopEnding);
+        // A client that draws its own panel is told over the bus.
+        if (self->bus) {
+            self->bus->flush();
+        }
     });
     return 0;
 }
@@ -358,10 +336,9 @@ void VestrelAddon::focusChanged(int32_t number, bool live, uint32_t kinds) {
 
 void VestrelAddon::watchEvents() {
     using fcitx::EventType;
+    using fcitx::InputContext;
     using Phase = fcitx::EventWatcherPhase;
     using Event = fcitx::Event;
-    using Context = fcitx::InputContext;
-    using Id = const std::string &;
 
     auto on = [this](EventType type, Phase phase, const char *name,
                      auto handler) {
@@ -376,96 +353,53 @@ void VestrelAddon::watchEvents() {
     };
 
     on(EventType::InputContextFocusIn, Phase::PostInputMethod, "фокусе",
-       [this](Event &, Context *ic, Id id) {
+       [this](Event &, InputContext *ic, const std::string &id) {
            const auto flags = ic->capabilityFlags();
            tracker.focusIn(id, vestrel::kindsOf(flags.toInteger()),
-                           disabledBy(flags));
-           if (tracker.fieldId == fieldIdOf(ic)) {
-               focusedRef = ic->watch();
-           }
+                           inputMethodOffIn(flags));
+           focusedRef = ic->watch();
        });
     on(EventType::InputContextFocusOut, Phase::PostInputMethod, "потере фокуса",
-       [this](Event &, Context *, Id id) {
+       [this](Event &, InputContext *, const std::string &id) {
            tracker.focusOut(id);
            inserter.focusLost(id);
            cuer.focusLost(id);
        });
     on(EventType::InputContextDestroyed, Phase::PostInputMethod,
-       "уничтожении поля", [this](Event &, Context *, Id id) {
+       "уничтожении поля",
+       [this](Event &, InputContext *, const std::string &id) {
            tracker.destroyed(id);
            inserter.focusLost(id);
            cuer.destroyed(id);
        });
     on(EventType::InputContextCapabilityChanged, Phase::PostInputMethod,
-       "смене возможностей", [this](Event &event, Context *, Id id) {
+       "смене возможностей",
+       [this](Event &event, InputContext *, const std::string &id) {
            const auto flags =
                static_cast<fcitx::CapabilityChangedEvent &>(event).newFlags();
            tracker.kindsChanged(id, vestrel::kindsOf(flags.toInteger()),
-                                disabledBy(flags));
+                                inputMethodOffIn(flags));
        });
     on(EventType::InputContextSurroundingTextUpdated, Phase::PostInputMethod,
-       "обновлении текста", [this](Event &, Context *ic, Id id) {
+       "обновлении текста",
+       [this](Event &, InputContext *ic, const std::string &id) {
            inserter.surroundUpdated(id, surroundOf(ic));
        });
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
-       [this](Event &event, Context *, Id id) {
+       [this](Event &event, InputContext *, const std::string &id) {
            const auto &key = static_cast<fcitx::KeyEvent &>(event);
-           inserter.keyEvent(id, key.isRelease(), key.key().isModifier(), true);
+           inserter.keyEvent(id, key.isRelease(), key.key().isModifier());
        });
     on(EventType::InputContextReset, Phase::PreInputMethod, "сбросе",
-       [this](Event &, Context *, Id id) { inserter.resetEvent(id, true); });
-}
-
-// The "wayland" addon runs only where there are Wayland sessions; without it
-// there is nothing to flush.
-void VestrelAddon::watchWayland() {
-    auto *wayland = instance->addonManager().addon("wayland");
-    if (!wayland) {
-        return;
-    }
-    waylandCreated =
-        wayland->call<fcitx::IWaylandModule::addConnectionCreatedCallback>(
-            [this](const std::string &, wl_display *display,
-                   fcitx::FocusGroup *group) {
-                waylandDisplays[group] = display;
-            });
-    waylandClosed =
-        wayland->call<fcitx::IWaylandModule::addConnectionClosedCallback>(
-            [this](const std::string &, wl_display *display) {
-                std::erase_if(waylandDisplays, [display](const auto &entry) {
-                    return entry.second == display;
-                });
-            });
-}
-
-// The native input-method routes queue what is sent outside their own event
-// handling until something else flushes the connection; everything this
-// addon sends is sent from a bus call or a timer.
-void VestrelAddon::flushWayland(fcitx::InputContext *ic) {
-#ifdef VESTREL_NO_WAYLAND_FLUSH
-    // The build that measures the platform's own delivery.
-    return;
-#endif
-    if (auto *display = waylandDisplayOf(ic)) {
-        wl_display_flush(display);
-    }
-}
-
-// The connection of a context on a native Wayland route ("wayland",
-// "wayland_v2"); a context of the D-Bus route may share the focus group but
-// reaches its client over the bus.
-wl_display *VestrelAddon::waylandDisplayOf(fcitx::InputContext *ic) const {
-    if (std::string_view(ic->frontend()).substr(0, 7) != "wayland") {
-        return nullptr;
-    }
-    auto display = waylandDisplays.find(ic->focusGroup());
-    return display == waylandDisplays.end() ? nullptr : display->second;
+       [this](Event &, InputContext *, const std::string &id) {
+           inserter.resetEvent(id);
+       });
 }
 
 void VestrelAddon::checkCaller() {
     auto *message = inputObject.currentMessage();
     const std::string sender = message ? message->sender() : std::string();
-    if (owner.empty() && bus) {
+    if (owner.empty() && !ownerKnown && bus) {
         owner = bus->serviceOwner(ownerName, ownerQueryUs);
     }
     if (owner.empty() || sender != owner) {
@@ -487,7 +421,7 @@ void VestrelAddon::commitText(const std::string &fieldId,
                               const std::string &text) {
     if (auto *ic = resolve(focusedRef, fieldId)) {
         ic->commitString(text);
-        flushWayland(ic);
+        waylandFlusher.flush(ic);
     }
 }
 
@@ -504,23 +438,24 @@ vestrel::Surround VestrelAddon::surround(const std::string &fieldId) {
 void VestrelAddon::deleteBefore(const std::string &fieldId, uint32_t n) {
     if (auto *ic = resolve(focusedRef, fieldId)) {
         ic->deleteSurroundingText(-static_cast<int32_t>(n), n);
-        flushWayland(ic);
+        waylandFlusher.flush(ic);
     }
 }
 
 void VestrelAddon::reportTicket(const vestrel::TicketReport &report) {
     switch (report.kind) {
-    case 0:
+    case vestrel::ticketEventUndo:
         VESTREL_INFO() << "Undo: номер " << report.number << ", код "
                        << report.code << ", вставка " << report.insertion
                        << ", обновлений " << report.updates;
         break;
-    case 1:
+    case vestrel::ticketEventExpiry:
         VESTREL_DEBUG() << "квитанция погасла: вставка " << report.insertion
                         << ", обновлений " << report.updates
                         << ", первое не на месте " << report.firstMisplaced
                         << ", причина " << report.reason;
         break;
+    case vestrel::ticketEventLatency:
     default:
         VESTREL_DEBUG() << "клавиша → обновление: вставка " << report.insertion
                         << ", " << report.latencyUs << " мкс";
@@ -528,31 +463,36 @@ void VestrelAddon::reportTicket(const vestrel::TicketReport &report) {
     }
 }
 
+// Made once and switched off; arming sets the deadline and turns it on for
+// one expiry.
 template <typename Expiry>
-void VestrelAddon::arm(std::unique_ptr<fcitx::EventSourceTime> &event,
-                       uint64_t deadline, const char *name, Expiry expiry) {
-    if (event) {
-        event->setTime(deadline);
-        event->setAccuracy(timerAccuracyUs);
-        event->setOneShot();
-        return;
-    }
-    event = instance->eventLoop().addTimeEvent(
-        CLOCK_MONOTONIC, deadline, timerAccuracyUs,
+std::unique_ptr<fcitx::EventSourceTime>
+VestrelAddon::makeTimer(const char *name, Expiry expiry) {
+    auto event = instance->eventLoop().addTimeEvent(
+        CLOCK_MONOTONIC, 0, timerAccuracyUs,
         [name, expiry](fcitx::EventSourceTime *, uint64_t) {
             guarded(name, expiry);
             return true;
         });
+    event->setEnabled(false);
+    return event;
+}
+
+// A job left running without its timer would hold every later Commit at
+// code 4: a failed expiry ends it.
+void VestrelAddon::insertionExpired() {
+    if (!guarded("таймере вставки", [this] { inserter.onTimer(); })) {
+        inserter.stop();
+    }
 }
 
 void VestrelAddon::armTimer(uint64_t deadline) {
-    arm(timer, deadline, "таймере вставки", [this] { inserter.onTimer(); });
+    timer->setTime(deadline);
+    timer->setOneShot();
 }
 
 void VestrelAddon::disarmTimer() {
-    if (timer) {
-        timer->setEnabled(false);
-    }
+    timer->setEnabled(false);
 }
 
 void VestrelAddon::emitCommitted(int32_t job, int32_t code, int32_t delivered,
@@ -604,32 +544,42 @@ void VestrelAddon::showPanel(const std::string &fieldId,
     if (write.setDown) {
         panel.setAuxDown(fcitx::Text(write.down));
     }
-    // A native Wayland context is drawn only when the panel update runs, so
-    // it runs now there, and its connection is flushed after it.
-    ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel,
-                            waylandDisplayOf(ic) != nullptr);
-    flushWayland(ic);
+    if (instance->exiting()) {
+        // An exiting instance drops posted events, panel updates included:
+        // the update goes to the user interface or the client directly.
+        auto &ui = instance->userInterfaceManager();
+        ui.update(fcitx::UserInterfaceComponent::InputPanel, ic);
+        ui.flush();
+    } else {
+        // The panel of a native Wayland context is the daemon's own
+        // window on that context's connection: updated now, it is drawn
+        // before the flush below instead of a turn of the loop later,
+        // outside any flush of ours.
+        ic->updateUserInterface(fcitx::UserInterfaceComponent::InputPanel,
+                                waylandFlusher.native(ic));
+    }
+    waylandFlusher.flush(ic);
     cueRef = ic->watch();
 }
 
 void VestrelAddon::armCue(uint64_t deadline) {
-    arm(cueTimer, deadline, "таймере подсказки", [this] { cuer.onTimer(); });
+    cueTimer->setTime(deadline);
+    cueTimer->setOneShot();
 }
 
 void VestrelAddon::disarmCue() {
-    if (cueTimer) {
-        cueTimer->setEnabled(false);
-    }
+    cueTimer->setEnabled(false);
 }
 
 void VestrelAddon::reportCue(const vestrel::CueReport &report) {
     switch (report.kind) {
-    case 0:
+    case vestrel::cueEventShown:
         VESTREL_INFO() << "строка у курсора: показана";
         break;
-    case 1:
+    case vestrel::cueEventRefused:
         VESTREL_INFO() << "строка у курсора: отказ, код " << report.code;
         break;
+    case vestrel::cueEventTakenDown:
     default:
         VESTREL_INFO() << "строка у курсора: снята, причина " << report.reason;
         break;
@@ -708,11 +658,24 @@ std::tuple<int32_t, std::string, std::string> InputObject::around() {
     });
 }
 
+// The framework still runs a method whose arguments it could not all read
+// (a string with a noncharacter, which the bus relays), with empty values
+// for the rest: such a call must not run at all.
+void InputObject::requireArguments(const char *method) {
+    auto *message = currentMessage();
+    if (message && !*message) {
+        VESTREL_INFO() << method << ": аргументы не прочитаны, InvalidArgs";
+        throw fcitx::dbus::MethodCallError(invalidArgsError,
+                                           "не удалось прочитать аргументы");
+    }
+}
+
 std::tuple<int32_t, int32_t, int32_t>
 InputObject::commit(int32_t number, const std::string &text, int32_t chunk,
                     int32_t pauseMs) {
     return guardedMethod("Commit", [&] {
         addon->checkCaller();
+        requireArguments("Commit");
         addon->cuer.drop(vestrel::cueInsertion);
         const auto result =
             addon->inserter.commit(number, text, chunk, pauseMs);
@@ -727,6 +690,7 @@ InputObject::commit(int32_t number, const std::string &text, int32_t chunk,
 int32_t InputObject::undoCheck(int32_t number) {
     return guardedMethod("UndoCheck", [&] {
         addon->checkCaller();
+        requireArguments("UndoCheck");
         return addon->inserter.undoCheck(number);
     });
 }
@@ -735,6 +699,7 @@ int32_t InputObject::undo(int32_t number, const std::string &inserted,
                           const std::string &replacement) {
     return guardedMethod("Undo", [&] {
         addon->checkCaller();
+        requireArguments("Undo");
         addon->cuer.drop(vestrel::cueInsertion);
         const auto result = addon->inserter.undo(number, inserted, replacement);
         if (result.invalid) {
@@ -749,6 +714,7 @@ int32_t InputObject::cue(const std::string &up, const std::string &pre,
                          const std::string &down) {
     return guardedMethod("Cue", [&] {
         addon->checkCaller();
+        requireArguments("Cue");
         const auto result = addon->cuer.cue(up, pre, down);
         if (result.invalid) {
             throw fcitx::dbus::MethodCallError(invalidArgsError,
@@ -773,5 +739,11 @@ public:
 };
 
 } // namespace
+
+// Written here, so that the line carries this file's name as every other
+// line of the addon does.
+void vestrel::logFailure(const char *where, const char *what) {
+    VESTREL_ERROR() << "сбой в " << where << ": " << what;
+}
 
 FCITX_ADDON_FACTORY(VestrelAddonFactory);

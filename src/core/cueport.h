@@ -29,10 +29,17 @@ struct PanelWrite {
     std::string down;
 };
 
-// One cue event for the log. kind 0: shown; 1: refused with code; 2: taken
-// down for reason.
+// Kinds of CueReport: a cue shown, refused with a code, or taken down for a
+// reason.
+enum CueEvent : int32_t {
+    cueEventShown = 0,
+    cueEventRefused = 1,
+    cueEventTakenDown = 2,
+};
+
+// One cue event for the log.
 struct CueReport {
-    int32_t kind = 0;
+    int32_t kind = cueEventShown;
     int32_t code = 0;
     int32_t reason = 0;
 };

@@ -51,7 +51,7 @@ bool Cuer::panelOccupied(const PanelState &panel) const {
 
 CueResult Cuer::refuse(int32_t code) {
     if (lastRefusal != code) {
-        port->reportCue({1, code, 0});
+        port->reportCue({cueEventRefused, code, 0});
         lastRefusal = code;
     }
     CueResult result;
@@ -107,7 +107,7 @@ CueResult Cuer::cue(const std::string &up, const std::string &pre,
     lastRefusal = -1;
     port->armCue(port->now() + cueLifeUs);
     if (!wasActive) {
-        port->reportCue({0, 0, 0});
+        port->reportCue({cueEventShown, 0, 0});
     }
     return result;
 }
@@ -127,7 +127,7 @@ void Cuer::clearOurs(int32_t reason) {
         }
     }
     forget();
-    port->reportCue({2, 0, reason});
+    port->reportCue({cueEventTakenDown, 0, reason});
     lastRefusal = -1;
 }
 

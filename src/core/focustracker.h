@@ -22,9 +22,6 @@ class FocusTracker {
 public:
     explicit FocusTracker(int32_t seed);
 
-    void bump();
-    void changed(int32_t oldNumber, bool oldLive);
-
     void focusIn(const std::string &id, uint32_t newKinds, bool newDisabled);
     void focusOut(const std::string &id);
     void destroyed(const std::string &id);
@@ -42,6 +39,10 @@ public:
     uint32_t kinds = 0;
 
 private:
+    void bump();
+    // Tells onFocus when the number or the live state differs from the
+    // ones an event operation found on entry.
+    void changed(int32_t oldNumber, bool oldLive);
     void updateKinds(uint32_t newKinds, bool newDisabled);
 };
 

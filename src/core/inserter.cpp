@@ -8,14 +8,6 @@
 
 namespace vestrel {
 
-namespace {
-
-constexpr int32_t minPauseMs = 10;
-constexpr int32_t maxPauseMs = 10000;
-constexpr int64_t maxJobMs = 60000;
-
-} // namespace
-
 std::string Inserter::validate(const std::string &text, int32_t chunk,
                                int32_t pause) {
     if (text.empty()) {
@@ -63,7 +55,7 @@ CommitResult Inserter::commit(int32_t number, const std::string &request,
     } else if (!tracker.live() || !port.hasFocus(tracker.fieldId)) {
         result.code = commitNoFocus;
     }
-    if (result.code != 0) {
+    if (result.code != commitDone) {
         summary.code = result.code;
         summary.secret = secretField(tracker.kinds);
         port.reportCommit(summary);

@@ -56,6 +56,17 @@ enum CommitCode : int32_t {
     commitStopped = 5,
 };
 
+// Result codes of UndoCheck and Undo; an Undo refused for its arguments has
+// no code, and its report carries undoInvalidArgs.
+enum UndoCode : int32_t {
+    undoInvalidArgs = -1,
+    undoOk = 0,
+    undoNoMatch = 2,
+    undoNoFocus = 3,
+    undoBusy = 4,
+    undoUnavailable = 6,
+};
+
 // Undo ticket placement codes, which are also its expiry reasons 1 to 5,
 // and the other expiry reasons.
 enum TicketReason : int32_t {
@@ -93,10 +104,9 @@ public:
     void stop();
 
     void surroundUpdated(const std::string &fieldId, const Surround &surround);
-    void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier,
-                  bool expire);
+    void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier);
     void focusLost(const std::string &fieldId);
-    void resetEvent(const std::string &fieldId, bool expire);
+    void resetEvent(const std::string &fieldId);
     void killTicket(int32_t firstMisplaced, int32_t reason);
     int32_t ticketCode(int32_t number);
     int32_t undoCheck(int32_t number);

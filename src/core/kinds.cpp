@@ -23,22 +23,6 @@ constexpr Kind kindTable[] = {
     {"number", bit(8) | bit(14)}, {"phone", bit(13)},     {"name", bit(22)},
 };
 
-enum class DisplayKind { X11, Wayland };
-
-struct UndoApp {
-    const char *program;
-    DisplayKind display;
-};
-
-constexpr UndoApp undoApps[] = {
-    {"xed", DisplayKind::X11},
-    {"Telegram", DisplayKind::X11},
-    {"kate", DisplayKind::Wayland},
-    {"Telegram", DisplayKind::Wayland},
-    {"org.kde.kate", DisplayKind::Wayland},
-    {"org.telegram.desktop", DisplayKind::Wayland},
-};
-
 } // namespace
 
 uint32_t kindsOf(uint64_t flags) {
@@ -63,31 +47,6 @@ std::vector<std::string> kindNames(uint32_t kinds) {
 
 bool secretField(uint32_t kinds) {
     return (kinds & 0x003U) != 0;
-}
-
-bool x11Display(const std::string &display) {
-    return display.empty() || display.compare(0, 4, "x11:") == 0;
-}
-
-bool waylandDisplay(const std::string &display) {
-    return display.compare(0, 8, "wayland:") == 0;
-}
-
-bool undoField(const std::string &program, const std::string &display) {
-    DisplayKind kind;
-    if (x11Display(display)) {
-        kind = DisplayKind::X11;
-    } else if (waylandDisplay(display)) {
-        kind = DisplayKind::Wayland;
-    } else {
-        return false;
-    }
-    for (const auto &app : undoApps) {
-        if (app.display == kind && program == app.program) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace vestrel

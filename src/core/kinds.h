@@ -22,15 +22,6 @@ std::vector<std::string> kindNames(uint32_t kinds);
 // A password or sensitive field.
 bool secretField(uint32_t kinds);
 
-// An empty display or one beginning with "x11:".
-bool x11Display(const std::string &display);
-
-// A display beginning with "wayland:".
-bool waylandDisplay(const std::string &display);
-
-// Whether insertions into this program on this display keep an undo ticket.
-bool undoField(const std::string &program, const std::string &display);
-
 } // namespace vestrel
 
 #endif // VESTREL_CORE_KINDS_H

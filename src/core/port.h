@@ -16,11 +16,18 @@ struct Surround {
     uint32_t anchor = 0;
 };
 
-// What the inserter tells of its undo ticket. kind 0: the result of an Undo;
-// 1: the ticket expired; 2: latency from a key press to the next
-// surrounding-text update. Fields a kind does not use stay zero.
+// Kinds of TicketReport: the result of an Undo, the expiry of the ticket,
+// and the latency from a key press to the next surrounding-text update.
+enum TicketEvent : int32_t {
+    ticketEventUndo = 0,
+    ticketEventExpiry = 1,
+    ticketEventLatency = 2,
+};
+
+// What the inserter tells of its undo ticket, one TicketEvent. Fields a
+// kind does not use stay zero.
 struct TicketReport {
-    int32_t kind = 0;
+    int32_t kind = ticketEventUndo;
     int32_t number = 0;
     int32_t code = 0;
     int32_t insertion = 0;

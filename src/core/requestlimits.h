@@ -4,6 +4,7 @@
 #define VESTREL_CORE_REQUESTLIMITS_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vestrel {
 
@@ -11,6 +12,11 @@ namespace vestrel {
 inline constexpr std::size_t maxTextBytes = 1048576;
 inline constexpr const char *emptyTextMessage = "пустой текст";
 inline constexpr const char *largeTextMessage = "текст больше 1 МиБ";
+
+// A paced job pauses 10 ms to 10 s between chunks and lasts at most 60 s.
+inline constexpr int32_t minPauseMs = 10;
+inline constexpr int32_t maxPauseMs = 10000;
+inline constexpr int64_t maxJobMs = 60000;
 
 } // namespace vestrel
 

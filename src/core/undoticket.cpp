@@ -75,7 +75,7 @@ void Inserter::surroundUpdated(const std::string &fieldId,
     }
     if (ticket.keyAt != 0) {
         TicketReport latency;
-        latency.kind = 2;
+        latency.kind = ticketEventLatency;
         latency.number = ticket.number;
         latency.insertion = ticket.insertion;
         latency.latencyUs = static_cast<int64_t>(port.now()) - ticket.keyAt;
@@ -95,16 +95,14 @@ void Inserter::surroundUpdated(const std::string &fieldId,
 }
 
 void Inserter::keyEvent(const std::string &fieldId, bool isRelease,
-                        bool isModifier, bool expire) {
+                        bool isModifier) {
     if (!ticketField(fieldId) || isRelease || isModifier) {
         return;
     }
     if (ticket.keyAt == 0) {
         ticket.keyAt = static_cast<int64_t>(port.now());
     }
-    if (expire) {
-        killTicket(0, expiredByKey);
-    }
+    killTicket(0, expiredByKey);
 }
 
 void Inserter::focusLost(const std::string &fieldId) {
@@ -113,8 +111,8 @@ void Inserter::focusLost(const std::string &fieldId) {
     }
 }
 
-void Inserter::resetEvent(const std::string &fieldId, bool expire) {
-    if (expire && ticketField(fieldId)) {
+void Inserter::resetEvent(const std::string &fieldId) {
+    if (ticketField(fieldId)) {
         killTicket(0, expiredByReset);
     }
 }
@@ -127,7 +125,7 @@ void Inserter::killTicket(int32_t firstMisplaced, int32_t reason) {
     ticket.reason = reason;
     ticket.live = false;
     TicketReport expiry;
-    expiry.kind = 1;
+    expiry.kind = ticketEventExpiry;
     expiry.number = ticket.number;
     expiry.insertion = ticket.insertion;
     expiry.updates = ticket.updates;
@@ -139,33 +137,33 @@ void Inserter::killTicket(int32_t firstMisplaced, int32_t reason) {
 int32_t Inserter::ticketCode(int32_t number) {
     if (!ticket.active || number != ticket.number || number != tracker.number ||
         tracker.fieldId != ticket.fieldId) {
-        return 2;
+        return undoNoMatch;
     }
     if (!tracker.live() || !port.hasFocus(ticket.fieldId)) {
-        return 3;
+        return undoNoFocus;
     }
     if (!ticket.live) {
-        return 6;
+        return undoUnavailable;
     }
     if (static_cast<int64_t>(port.now()) - ticket.madeAt > maxTicketAgeUs) {
         killTicket(0, expiredByAge);
     }
     if (ticket.live && ticket.confirmed &&
         placeOf(ticket, port.surround(ticket.fieldId)) == placeOk) {
-        return 0;
+        return undoOk;
     }
-    return 6;
+    return undoUnavailable;
 }
 
 int32_t Inserter::undoCheck(int32_t number) {
-    return running ? 4 : ticketCode(number);
+    return running ? undoBusy : ticketCode(number);
 }
 
 UndoResult Inserter::undo(int32_t number, const std::string &inserted,
                           const std::string &replacement) {
     UndoResult result;
     TicketReport outcome;
-    outcome.kind = 0;
+    outcome.kind = ticketEventUndo;
     outcome.number = number;
     outcome.insertion = ticket.insertion;
     outcome.updates = ticket.updates;
@@ -178,20 +176,20 @@ UndoResult Inserter::undo(int32_t number, const std::string &inserted,
     }
     if (!result.message.empty()) {
         result.invalid = true;
-        outcome.code = -1;
+        outcome.code = undoInvalidArgs;
         port.reportTicket(outcome);
         return result;
     }
 
     int32_t code = undoCheck(number);
-    if (code == 0) {
+    if (code == undoOk) {
         const auto decoded = decodeUtf8(inserted);
         if (decoded.size() != ticket.length ||
             markOf(decoded, 0, ticket.length) != ticket.markText) {
-            code = 2;
+            code = undoNoMatch;
         }
     }
-    if (code == 0) {
+    if (code == undoOk) {
         const std::string field = ticket.fieldId;
         port.deleteBefore(field, static_cast<uint32_t>(ticket.length));
         port.commitText(field, replacement);

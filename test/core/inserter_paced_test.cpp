@@ -137,8 +137,8 @@ TEST_F(PacedJobTest, LatenessKeepsTheLargest) {
 
 TEST_F(PacedJobTest, KeysAndUpdatesDoNotTouchTheJob) {
     startJob();
-    inserter.keyEvent("f1", false, false, true);
-    inserter.resetEvent("f1", true);
+    inserter.keyEvent("f1", false, false);
+    inserter.resetEvent("f1");
     inserter.surroundUpdated("f1", Surround{true, "abcd", 4, 4});
     while (port.timer.fire()) {
     }

@@ -63,56 +63,5 @@ TEST(Kinds, SecretField) {
     EXPECT_FALSE(secretField(0x1FC));
 }
 
-TEST(Kinds, DisplayPrefixes) {
-    const struct {
-        std::string display;
-        bool x11;
-        bool wayland;
-    } cases[] = {
-        {"", true, false},          {"x11", false, false},
-        {"x11:", true, false},      {"x11::0", true, false},
-        {"X11:", false, false},     {"wayland", false, false},
-        {"wayland:", false, true},  {"wayland:wayland-0", false, true},
-        {"Wayland:", false, false}, {"dbus:", false, false},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(x11Display(c.display), c.x11) << c.display;
-        EXPECT_EQ(waylandDisplay(c.display), c.wayland) << c.display;
-    }
-}
-
-TEST(Kinds, UndoApplicationTable) {
-    const struct {
-        std::string program;
-        std::string display;
-        bool expected;
-    } cases[] = {
-        {"Telegram", "x11::0", true},
-        {"Telegram", "wayland:", true},
-        {"Telegram", "", true},
-        {"Telegram", "other", false},
-        {"telegram", "x11::0", false},
-        {"telegram", "wayland:", false},
-        {"telegram", "", false},
-        {"kate", "wayland:", true},
-        {"kate", "x11::0", false},
-        {"kate", "", false},
-        {"xed", "x11::0", true},
-        {"xed", "", true},
-        {"xed", "wayland:", false},
-        {"org.kde.kate", "wayland:x", true},
-        {"org.kde.kate", "x11:", false},
-        {"org.telegram.desktop", "wayland:", true},
-        {"org.telegram.desktop", "", false},
-        {"xed ", "", false},
-        {"/usr/bin/xed", "", false},
-        {"", "", false},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(undoField(c.program, c.display), c.expected)
-            << "'" << c.program << "' on '" << c.display << "'";
-    }
-}
-
 } // namespace
 } // namespace vestrel

@@ -192,10 +192,9 @@ TEST_F(UndoTicketTest, EventsThatExpireTheTicket) {
         std::function<void(Inserter &)> event;
         int32_t reason;
     } cases[] = {
-        {"keyPress", [](Inserter &i) { i.keyEvent("f1", false, false, true); },
-         6},
+        {"keyPress", [](Inserter &i) { i.keyEvent("f1", false, false); }, 6},
         {"focusLost", [](Inserter &i) { i.focusLost("f1"); }, 7},
-        {"reset", [](Inserter &i) { i.resetEvent("f1", true); }, 9},
+        {"reset", [](Inserter &i) { i.resetEvent("f1"); }, 9},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,12 +209,10 @@ TEST_F(UndoTicketTest, EventsThatExpireTheTicket) {
 
 TEST_F(UndoTicketTest, EventsThatLeaveTheTicketAlone) {
     insertAndConfirm();
-    inserter.keyEvent("f1", true, false, true);   // release
-    inserter.keyEvent("f1", false, true, true);   // modifier
-    inserter.keyEvent("f2", false, false, true);  // another field
-    inserter.keyEvent("f1", false, false, false); // timed, not expiring
-    inserter.resetEvent("f1", false);
-    inserter.resetEvent("f2", true);
+    inserter.keyEvent("f1", true, false);  // release
+    inserter.keyEvent("f1", false, true);  // modifier
+    inserter.keyEvent("f2", false, false); // another field
+    inserter.resetEvent("f2");
     inserter.focusLost("f2");
     inserter.surroundUpdated("f2", Surround{true, "x", 0, 1});
     EXPECT_TRUE(inserter.ticket.live);
@@ -226,15 +223,20 @@ TEST_F(UndoTicketTest, EventsThatLeaveTheTicketAlone) {
 TEST_F(UndoTicketTest, KeyToUpdateLatency) {
     insertAndConfirm();
     port.timer.advance(100);
-    inserter.keyEvent("f1", true, false, true);
-    inserter.keyEvent("f1", false, true, true);
+    inserter.keyEvent("f1", true, false);
+    inserter.keyEvent("f1", false, true);
     EXPECT_EQ(inserter.ticket.keyAt, 0);
-    inserter.keyEvent("f1", false, false, false);
+    EXPECT_TRUE(port.ticketReports.empty());
+    // The press expires the ticket and is timed all the same: expiry
+    // first, latency on the update.
+    inserter.keyEvent("f1", false, false);
     port.timer.advance(500);
-    inserter.keyEvent("f1", false, false, false); // only the first is timed
+    inserter.keyEvent("f1", false, false); // only the first is timed
     port.timer.advance(1330);
-    updateField(Surround{true, "Hi wörld", 8, 8});
-    ASSERT_EQ(port.ticketReports.size(), 1u);
+    updateField(Surround{true, "Hi wörldx", 9, 9});
+    ASSERT_EQ(port.ticketReports.size(), 2u);
+    EXPECT_EQ(port.ticketReports[0].kind, 1);
+    EXPECT_EQ(port.ticketReports[0].reason, 6);
     const auto &r = lastReport();
     EXPECT_EQ(r.kind, 2);
     EXPECT_EQ(r.latencyUs, 1830);
@@ -243,14 +245,12 @@ TEST_F(UndoTicketTest, KeyToUpdateLatency) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(inserter.ticket.keyAt, 0);
 
-    // Timed for an expired ticket too: expiry first, latency on the update.
+    // The next press is timed afresh.
     port.timer.advance(10);
-    inserter.keyEvent("f1", false, false, true);
+    inserter.keyEvent("f1", false, false);
     port.timer.advance(250);
-    updateField(Surround{true, "Hi wörldx", 9, 9});
+    updateField(Surround{true, "Hi wörldxy", 10, 10});
     ASSERT_EQ(port.ticketReports.size(), 3u);
-    EXPECT_EQ(port.ticketReports[1].kind, 1);
-    EXPECT_EQ(port.ticketReports[1].reason, 6);
     EXPECT_EQ(port.ticketReports[2].kind, 2);
     EXPECT_EQ(port.ticketReports[2].latencyUs, 250);
 }

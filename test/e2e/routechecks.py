@@ -1,11 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""The checks every Wayland route passes, shared by test_wayland_sway and
-test_wayland_weston; this module holds no test case of its own.
+"""The checks every route passes, shared by the Wayland tests
+(test_wayland_sway, test_wayland_weston) and those of the toolkits under X
+(test_xim, test_gtk4, test_qt6); this module holds no test case of its own.
 
-A route's case sets up ``session`` (a WaylandSession), ``owner`` (the
-companion) and ``number`` (the focus number of the application's focused
-field), names what the daemon reports for it in ``program`` and
+A route's case sets up ``session`` (a Session or WaylandSession), ``owner``
+(the companion) and ``number`` (the focus number of the application's
+focused field), names what the daemon reports for it in ``program`` and
 ``frontend``, and gives ``arrivals()`` (``(time, text)`` of every
 insertion the application received, on the time.monotonic clock) and
 ``shown()`` (the field's text).
@@ -15,7 +16,7 @@ import os
 import time
 
 from sessioncase import SessionCase
-from texts import MIXED
+from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
 from vestrel_harness.screens import changed_box, screenshot
 from vestrel_harness.wayland_session import WaylandSession
@@ -31,17 +32,15 @@ PANEL_MIN = (40, 25)
 SCREEN_S = 3.0
 
 
-class WaylandCase(SessionCase):
+class RouteCase(SessionCase):
     program = None
     frontend = None
+    # Whether the program is in the undo table on this route's display.
+    undoable = True
 
-    def start_wayland_session(self, compositor):
-        # The input method's name, shown in the panel for a second after
-        # focus-in, would take the panel from a cue and show on screen.
-        session = WaylandSession(compositor, show_im_info=False)
-        session.__enter__()
-        self.addCleanup(session.stop)
-        return session
+    def display_name(self):
+        """The display the daemon reports for the route's contexts."""
+        raise NotImplementedError
 
     def take_focus_number(self):
         self.number, reachable = self.owner.context()[:2]
@@ -59,6 +58,29 @@ class WaylandCase(SessionCase):
         except TimeoutError:
             self.fail(f"the field shows {self.shown()!r} after {timeout} s, "
                       f"not {text!r}")
+
+
+class X11Case(RouteCase):
+    def start_x11_session(self, extra_addons=()):
+        return self.start_session(x11=True, extra_addons=extra_addons,
+                                  show_im_info=False)
+
+    def display_name(self):
+        return "x11:" + self.session.display
+
+
+class WaylandCase(RouteCase):
+    def start_wayland_session(self, compositor):
+        # The input method's name, shown in the panel for a second after
+        # focus-in, would take the panel from a cue and show on screen.
+        session = WaylandSession(compositor, show_im_info=False)
+        session.__enter__()
+        self.addCleanup(session.stop)
+        return session
+
+    def display_name(self):
+        # On every Wayland route, the daemon knows no more than this.
+        return "wayland:"
 
     def screen(self, name):
         return screenshot(self.session,
@@ -80,17 +102,40 @@ class WaylandCase(SessionCase):
         return shots[-1]
 
 
-class RouteChecks:
-    """Mixed into a ``WaylandCase`` of one route."""
+class FieldAppCase:
+    """Mixed into a ``RouteCase``: one field application
+    (``fieldapps``), its first field focused. A case gives
+    ``start_route_session()`` and ``start_app()``."""
 
-    def test_context_reports_the_route_and_the_wayland_display(self):
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_route_session()
+        self.owner = self.companion(self.session)
+        self.app = self.start_app()
+        self.addCleanup(self.app.quit)
+        self.app.wait_ready()
+        self.app.focus(1)
+        self.take_focus_number()
+
+    def arrivals(self):
+        return self.app.timed_inserts(1)
+
+    def shown(self):
+        return self.app.text(1)
+
+
+class RouteChecks:
+    """Mixed into a ``RouteCase`` of one route."""
+
+    def test_context_reports_the_route_and_the_display(self):
         number, reachable, kinds, program, frontend = \
             self.owner.context()[:5]
         self.assertEqual((number, reachable, kinds, program, frontend),
                          (self.number, True, [], self.program,
                           self.frontend))
         contexts = input_contexts(self.session.bus_address)
-        self.assertEqual({c["display"] for c in contexts}, {"wayland:"})
+        self.assertEqual({c["display"] for c in contexts},
+                         {self.display_name()})
         self.assertEqual([(c["program"], c["frontend"]) for c in contexts
                           if c["focus"]], [(self.program, self.frontend)])
 
@@ -150,7 +195,7 @@ class RouteChecks:
 
     def test_undo_where_the_route_names_a_table_program(self):
         # The D-Bus routes run applications named in the undo table.
-        if not self.program:
+        if not self.program or not self.undoable:
             # A native route names no program: the answers are those for
             # an application outside the table.
             self.assertEqual(self.owner.commit(self.number, "Hello")[0], 0)
@@ -200,3 +245,36 @@ class RouteChecks:
         self.wait_screen(base, lambda box: box is None or
                          box[2] < PANEL_MIN[0] or box[3] < PANEL_MIN[1],
                          "no panel left after CueOff")
+
+
+class SecretFieldChecks:
+    """Mixed into a ``FieldAppCase`` whose application's field
+    ``secret_field`` is one the toolkit flags as a password field; the
+    daemon reports it with the kinds ``secret_kinds``."""
+    secret_field = 2
+    secret_kinds = ["password"]
+
+    def test_password_field_is_secret_and_gets_text_in_one_piece(self):
+        self.app.focus(self.secret_field)
+
+        def secret_context():
+            context = self.owner.context()
+            return context if context[2] == self.secret_kinds else None
+        # The toolkit may send the field's hints just after its focus-in.
+        number, reachable = wait_until(secret_context,
+                                       what="the field's secret kinds")[:2]
+        self.assertTrue(reachable)
+        self.assertEqual(self.owner.around(), (number, "unknown", "unknown"))
+        # Asked for chunks, it still goes in at once.
+        self.assertEqual(self.owner.commit(number, SECRET, 2, 20),
+                         (0, 0, len(SECRET)))
+        wait_until(lambda: self.app.text(self.secret_field) == SECRET,
+                   what="the secret in the password field")
+        self.assertEqual(self.app.inserts(self.secret_field), [SECRET])
+        self.assertEqual(self.app.text(self.secret_field).encode(),
+                         SECRET.encode())
+        self.assertEqual(self.session.log.messages("Commit:"),
+                         [f"Commit: номер {number}, код 0"])
+        log = self.session.log.text()
+        self.assertEqual([word for word in SECRET.split() if word in log],
+                         [])

@@ -6,30 +6,17 @@ Qt on the D-Bus route."""
 
 import unittest
 
-from routechecks import RouteChecks, WaylandCase
+from routechecks import FieldAppCase, RouteChecks, WaylandCase
 from vestrel_harness import wait_until
 from vestrel_harness.fieldapps import gtk_on_wayland, qt_on_wayland
 from vestrel_harness.panelmonitor import PanelMonitor
 
 
-class SwayAppCase(WaylandCase):
+class SwayAppCase(FieldAppCase, WaylandCase):
     """sway with one application, its first field focused."""
 
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_wayland_session("sway")
-        self.owner = self.companion(self.session)
-        self.app = self.start_app()
-        self.addCleanup(self.app.quit)
-        self.app.wait_ready()
-        self.app.focus(1)
-        self.take_focus_number()
-
-    def arrivals(self):
-        return self.app.timed_inserts(1)
-
-    def shown(self):
-        return self.app.text(1)
+    def start_route_session(self):
+        return self.start_wayland_session("sway")
 
 
 class ToolkitPanelChecks:

@@ -13,6 +13,9 @@ MIXED = ("Съешь же ещё этих мягких французских б
 
 PLAIN = "The quick brown fox jumps over the lazy dog"
 
+# What goes into a password field.
+SECRET = "s3cr3t пароль 秘密 🔑 👍🏿"
+
 # Ranges of code points that stay with the one before them.
 _CLINGING = ((0x0300, 0x036F), (0x1AB0, 0x1AFF), (0x1DC0, 0x1DFF),
              (0x20D0, 0x20FF), (0xFE00, 0xFE0F), (0xFE20, 0xFE2F),

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The vestrel developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "addonfixture.h"
+#include "busmonitor.h"
 
 #include <fcitx/inputpanel.h>
 
@@ -88,14 +89,58 @@ TEST_F(AddonTest, WrongArgumentsAreRefusedBeforeTheBody) {
     EXPECT_EQ(commitsTo(field), std::vector<std::string>{"text"});
 }
 
-// A bus whose daemon tells nobody about owner changes: the addon can only
-// learn the owner by asking when it is called.
+// Once the owner watch has answered, an empty owner means nobody: a call
+// while nobody owns the name costs no question to the bus, so a flood of
+// strangers cannot hold up the daemon.
+TEST_F(AddonTest, NoOwnerQueryOnceTheWatchHasAnswered) {
+    const std::string marker = "vestrel.test.marker";
+    auto ownerQueries = [&](BusMonitor &monitor) {
+        stranger->call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                       "org.freedesktop.DBus", "GetNameOwner",
+                       Args().s(marker));
+        const auto calls = monitor.callsUntil(marker);
+        return std::count_if(calls.begin(), calls.end(), [](const auto &c) {
+            return c.firstArg == companionName;
+        });
+    };
+    auto flood = [this] {
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(call(*stranger, "Context").errorName(), accessDenied);
+        }
+    };
+
+    // The owner leaves: the watch says so, and nobody is asked about.
+    ASSERT_TRUE(ownerCall("Context").ok());
+    BusMonitor monitor(bus.address(), "GetNameOwner");
+    owner->releaseName(companionName);
+    flood();
+    EXPECT_EQ(ownerQueries(monitor), 0);
+    EXPECT_EQ(ownerCall("Context").errorName(), accessDenied);
+
+    // Loaded while nobody owns the name: the watch's own first question is
+    // the only one.
+    restartInstance();
+    monitor.callsUntil(companionName);
+    flood();
+    EXPECT_EQ(ownerQueries(monitor), 0);
+    // And the owner that comes later is let through at once.
+    ASSERT_TRUE(owner->requestName(companionName));
+    EXPECT_TRUE(ownerCall("Context").ok());
+    EXPECT_EQ(ownerQueries(monitor), 0);
+}
+
+// A bus whose daemon tells nobody about owner changes, nor that a name has
+// no owner: the addon can only learn the owner by asking when it is called,
+// until its watch has had an answer.
 class OwnerQueryTest : public AddonTest {
 protected:
     OwnerQueryTest()
         : AddonTest("<deny receive_sender=\"org.freedesktop.DBus\" "
                     "receive_interface=\"org.freedesktop.DBus\" "
-                    "receive_member=\"NameOwnerChanged\"/>") {}
+                    "receive_member=\"NameOwnerChanged\"/>"
+                    "<deny receive_sender=\"org.freedesktop.DBus\" "
+                    "receive_type=\"error\" "
+                    "receive_requested_reply=\"true\"/>") {}
 };
 
 TEST_F(OwnerQueryTest, OwnerLearntOnDemand) {

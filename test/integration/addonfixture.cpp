@@ -10,7 +10,9 @@
 
 namespace vestrel::testing {
 
-AddonTest::AddonTest(const std::string &busPolicy) : bus(busPolicy) {
+AddonTest::AddonTest(const std::string &busPolicy,
+                     const std::string &moreAddons)
+    : bus(busPolicy), moreAddons(moreAddons) {
     LogCapture::global().clear();
     owner = std::make_unique<BusPeer>(bus.address());
     stranger = std::make_unique<BusPeer>(bus.address());
@@ -23,7 +25,8 @@ AddonTest::AddonTest(const std::string &busPolicy) : bus(busPolicy) {
 }
 
 void AddonTest::startInstance() {
-    host = std::make_unique<InstanceHost>(bus.address());
+    host =
+        std::make_unique<InstanceHost>(bus.address(), "vestrel=5", moreAddons);
     host->onLoop([this] {
         commitWatch_ = host->instance().watchEvent(
             fcitx::EventType::InputContextCommitString,

@@ -41,7 +41,9 @@ std::ostream &operator<<(std::ostream &os, const Panel &panel);
 
 class AddonTest : public ::testing::Test {
 protected:
-    explicit AddonTest(const std::string &busPolicy = "");
+    // `moreAddons` ("a,b") are enabled in the instance besides the usual.
+    explicit AddonTest(const std::string &busPolicy = "",
+                       const std::string &moreAddons = "");
     ~AddonTest() override;
 
     // A method call on the addon's object.
@@ -92,6 +94,7 @@ protected:
     }
 
     PrivateBus bus;
+    const std::string moreAddons;
     std::unique_ptr<InstanceHost> host;
     std::unique_ptr<BusPeer> owner;
     std::unique_ptr<BusPeer> stranger;

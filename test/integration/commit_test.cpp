@@ -155,6 +155,77 @@ TEST_F(CommitTest, LostFocusDuringAJobEndsIt) {
     EXPECT_EQ(commitsTo(field), std::vector<std::string>{"abcd"});
 }
 
+// A job belongs to the owner that started it: when the name changes hands
+// or its owner leaves, the job ends at once, and its last Committed goes to
+// that peer alone.
+TEST_F(CommitTest, OwnerChangeEndsAJobAndTellsOnlyItsStarter) {
+    struct Case {
+        const char *name;
+        bool leaveTheBus;
+        bool strangerTakesTheName;
+    };
+    const Case cases[] = {
+        {"the owner gives the name up", false, false},
+        {"the name changes hands", false, true},
+        {"the owner leaves the bus", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restartInstance();
+        field = newTestField();
+        focusIn(field);
+        number = focusNumber();
+        // The pause outlasts the test: only the owner change can end it.
+        const auto reply = commit("abcdefghij", 4, 10000);
+        ASSERT_EQ(reply.i(0), 1);
+        if (c.leaveTheBus) {
+            owner.reset();
+        } else {
+            owner->releaseName(companionName);
+        }
+        if (c.strangerTakesTheName) {
+            ASSERT_TRUE(stranger->requestName(companionName));
+            // Answered after the addon has seen every owner change.
+            EXPECT_TRUE(call(*stranger, "Context").ok());
+        }
+        if (!c.leaveTheBus) {
+            EXPECT_EQ(nextCommitted(), (Committed{reply.i(1), 5, 4, 10}));
+        }
+        EXPECT_EQ(logMessages().back(),
+                  "Commit: номер " + std::to_string(number) + ", задание " +
+                      std::to_string(reply.i(1)) +
+                      ", код 5, отдано 4 из 10, кусков 1 из 3, наибольшее "
+                      "опоздание 0 мкс");
+        EXPECT_EQ(commitsTo(field), std::vector<std::string>{"abcd"});
+        for (const auto &signal : stranger->drainSignals()) {
+            EXPECT_NE(signal.member, "Committed");
+        }
+        if (c.strangerTakesTheName) {
+            stranger->releaseName(companionName);
+        }
+        if (!owner) {
+            owner = std::make_unique<BusPeer>(bus.address());
+        }
+        ASSERT_TRUE(owner->requestName(companionName));
+    }
+}
+
+// A failure inside a job's expiry ends the job; the addon stays usable.
+TEST_F(CommitTest, FailedExpiryEndsTheJob) {
+    auto *editor = focusedEditor("gedit", "", "");
+    number = focusNumber();
+    const auto reply =
+        ownerCall("Commit", Args().i(number).s("abcdefghij").i(4).i(20));
+    ASSERT_EQ(reply.i(0), 1);
+    host->onLoop([editor] { editor->commitsThrow = true; });
+    EXPECT_EQ(nextCommitted(), (Committed{reply.i(1), 5, 4, 10}));
+    EXPECT_TRUE(logged("сбой в таймере вставки: поле не приняло текст"));
+    host->onLoop([editor] { editor->commitsThrow = false; });
+    EXPECT_EQ(ownerCall("Commit", Args().i(number).s("ok").i(0).i(0)).i(0), 0);
+    EXPECT_EQ(host->onLoop([editor] { return editor->commits; }),
+              (std::vector<std::string>{"abcd", "ok"}));
+}
+
 TEST_F(CommitTest, NoFocusAndDisabledField) {
     setCapabilities(field, fcitx::CapabilityFlag::Disable);
     EXPECT_EQ(commit("x").i(0), 3);

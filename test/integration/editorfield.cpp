@@ -1,9 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The vestrel developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "editorfield.h"
+
 #include "utf8.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vestrel::testing {
 
@@ -39,6 +41,9 @@ void EditorField::report() {
 }
 
 void EditorField::commitStringImpl(const std::string &text) {
+    if (commitsThrow) {
+        throw std::runtime_error("поле не приняло текст");
+    }
     commits.push_back(text);
     auto points = decodeUtf8(buffer_);
     const unsigned from = std::min(cursor_, anchor_);

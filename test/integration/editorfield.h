@@ -22,7 +22,9 @@ public:
                 const std::string &display);
     ~EditorField() override;
 
-    const char *frontend() const override { return "vestrel-editor"; }
+    const char *frontend() const override { return frontendName; }
+    // Such as "wayland_v2", for a field of a native Wayland route.
+    const char *frontendName = "vestrel-editor";
 
     // Replaces the buffer; the cursor and anchor count code points.
     void setBuffer(const std::string &text, unsigned cursor, unsigned anchor);
@@ -36,6 +38,9 @@ public:
     unsigned cursor() const { return cursor_; }
     std::vector<std::string> commits;
     std::vector<std::pair<int, unsigned>> deletions;
+    // A field that fails the way a broken frontend might: every commit
+    // throws.
+    bool commitsThrow = false;
 
 protected:
     void commitStringImpl(const std::string &text) override;

@@ -11,10 +11,12 @@
 namespace vestrel::testing {
 
 InstanceHost::InstanceHost(const std::string &busAddress,
-                           const std::string &logRule)
+                           const std::string &logRule,
+                           const std::string &moreAddons)
     : loopEndedFuture_(loopEnded_.get_future().share()) {
     auto started = started_.get_future();
-    thread_ = std::thread(&InstanceHost::run, this, busAddress, logRule);
+    thread_ =
+        std::thread(&InstanceHost::run, this, busAddress, logRule, moreAddons);
     try {
         started.get();
     } catch (...) {
@@ -29,12 +31,14 @@ InstanceHost::~InstanceHost() {
     thread_.join();
 }
 
-void InstanceHost::run(std::string busAddress, std::string logRule) {
+void InstanceHost::run(std::string busAddress, std::string logRule,
+                       std::string moreAddons) {
     try {
         setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
         std::vector<std::string> args = {
             "vestrel-tests", "--disable=all",
-            "--enable=testim,testfrontend,testui,dbus,vestrel",
+            "--enable=testim,testfrontend,testui,dbus,vestrel" +
+                (moreAddons.empty() ? "" : "," + moreAddons),
             "--verbose=" + logRule};
         std::vector<char *> argv;
         for (auto &arg : args) {

@@ -21,9 +21,11 @@ namespace vestrel::testing {
 
 class InstanceHost {
 public:
-    // `busAddress` becomes the session bus of the "dbus" addon.
+    // `busAddress` becomes the session bus of the "dbus" addon;
+    // `moreAddons` ("a,b") are enabled besides the usual ones.
     explicit InstanceHost(const std::string &busAddress,
-                          const std::string &logRule = "vestrel=5");
+                          const std::string &logRule = "vestrel=5",
+                          const std::string &moreAddons = "");
     ~InstanceHost();
 
     // Runs `work` on the instance's loop and waits for its result.
@@ -43,7 +45,8 @@ public:
 
 private:
     void schedule(std::function<void()> work);
-    void run(std::string busAddress, std::string logRule);
+    void run(std::string busAddress, std::string logRule,
+             std::string moreAddons);
 
     std::unique_ptr<fcitx::Instance> instance_;
     fcitx::EventDispatcher dispatcher_;

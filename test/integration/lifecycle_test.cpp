@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "addonfixture.h"
 
+#include <fcitx/addonmanager.h>
+
 namespace vestrel::testing {
 namespace {
 
@@ -38,6 +40,27 @@ TEST_F(AddonTest, LoopEndStopsAPacedJobAndTellsTheOwnerFirst) {
     EXPECT_TRUE(logged("строка у курсора: снята, причина 6"));
     EXPECT_EQ(host->instance().inputContextManager().findByUUID(field->uuid()),
               field);
+}
+
+// The addon fails to load after it has hooked itself into the loop's end
+// (the "wayland" addon here lacks the functions it is asked for): the hook
+// goes with the failed addon, and the loop's end calls into nothing freed.
+TEST(AddonLoadFailureTest, LoopEndAfterAFailedLoadTouchesNothing) {
+    setenv("VESTREL_STANDIN_WAYLAND", "bare", 1);
+    PrivateBus bus;
+    LogCapture::global().clear();
+    InstanceHost host(bus.address(), "vestrel=5", "wayland");
+    EXPECT_EQ(host.onLoop([&host] {
+        return host.instance().addonManager().addon("vestrel");
+    }),
+              nullptr);
+    const std::vector<std::string> loaded = {
+        "Vestrel: модуль загружен, fcitx5 " +
+        std::string(fcitx::Instance::version()) +
+        ", объект /vestrel/Input на шине"};
+    EXPECT_EQ(LogCapture::global().messages("vestrel.cpp"), loaded);
+    host.exitLoop();
+    EXPECT_EQ(LogCapture::global().messages("vestrel.cpp"), loaded);
 }
 
 } // namespace

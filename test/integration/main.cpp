@@ -32,9 +32,10 @@ std::filesystem::path makeTestDirs() {
 
 int main(int argc, char **argv) {
     const auto dirs = makeTestDirs();
-    fcitx::setupTestingEnvironment(VESTREL_ADDON_BUILD_DIR,
-                                   {VESTREL_ADDON_BUILD_DIR},
-                                   {VESTREL_ADDON_BUILD_DIR, dirs / "data"});
+    fcitx::setupTestingEnvironment(
+        VESTREL_ADDON_BUILD_DIR,
+        {VESTREL_ADDON_BUILD_DIR, VESTREL_STANDIN_WAYLAND_DIR},
+        {VESTREL_ADDON_BUILD_DIR, dirs / "data", VESTREL_STANDIN_WAYLAND_DIR});
     setenv("FCITX_CONFIG_DIRS", (dirs / "config").c_str(), 1);
     vestrel::testing::LogCapture::global();
 

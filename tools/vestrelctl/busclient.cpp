@@ -58,7 +58,8 @@ bool named(const std::string &name, std::initializer_list<const char *> names) {
                        [&name](const char *n) { return name == n; });
 }
 
-Failure callFailure(const char *method, const sd_bus_error &error, int r) {
+Failure describeCallFailure(const char *method, const sd_bus_error &error,
+                            int r) {
     const std::string name = error.name ? error.name : "";
     const std::string message = error.message ? error.message : errnoText(r);
     if (name == "org.freedesktop.DBus.Error.AccessDenied") {
@@ -86,6 +87,13 @@ Failure callFailure(const char *method, const sd_bus_error &error, int r) {
     }
     return busFailure(std::string(method) + " failed: " +
                       (name.empty() ? "" : name + ": ") + message);
+}
+
+Failure callFailure(const char *method, const sd_bus_error &error, int r) {
+    Failure failure = describeCallFailure(method, error, r);
+    failure.errorName = error.name ? error.name : "";
+    failure.errorMessage = error.message ? error.message : "";
+    return failure;
 }
 
 // A call of the addon's method with the arguments `signature` describes.
@@ -159,7 +167,7 @@ BusClient::BusClient() {
                          errnoText(r));
     }
     sd_bus_set_method_call_timeout(bus_.get(), callTimeoutUs);
-    daemon_ = nameOwner(fcitxName);
+    daemon_ = nameOwner(bus_.get(), fcitxName);
     if (daemon_.empty()) {
         throw busFailure("fcitx5 is not running on this session bus: nobody "
                          "owns org.fcitx.Fcitx5");
@@ -176,17 +184,22 @@ BusClient::BusClient() {
         r = sd_bus_add_match(bus_.get(), nullptr, rule.c_str(),
                              &BusClient::onDaemonOwnerChanged, this);
     }
+    if (r >= 0) {
+        r = sd_bus_match_signal(bus_.get(), nullptr, driverName, driverPath,
+                                driverName, "NameLost", &BusClient::onNameLost,
+                                this);
+    }
     if (r < 0) {
         throw busFailure("cannot listen for the addon's signals: " +
                          errnoText(r));
     }
 }
 
-std::string BusClient::nameOwner(const char *name) {
+std::string BusClient::nameOwner(sd_bus *bus, const char *name) {
     Message reply;
     CallError error;
     const int r =
-        sd_bus_call_method(bus_.get(), driverName, driverPath, driverName,
+        sd_bus_call_method(bus, driverName, driverPath, driverName,
                            "GetNameOwner", &error.get, &reply.get, "s", name);
     if (r < 0) {
         if (sd_bus_error_has_name(
@@ -201,14 +214,19 @@ std::string BusClient::nameOwner(const char *name) {
 }
 
 std::string BusClient::describeHolder() {
-    const std::string unique = nameOwner(ownerName);
+    const std::string unique = nameOwner(bus_.get(), ownerName);
     if (unique.empty()) {
         return "another program, which has just let it go (try again)";
     }
+    return describeConnection(bus_.get(), unique);
+}
+
+std::string BusClient::describeConnection(sd_bus *bus,
+                                          const std::string &unique) {
     Message reply;
     CallError error;
     uint32_t pid = 0;
-    if (sd_bus_call_method(bus_.get(), driverName, driverPath, driverName,
+    if (sd_bus_call_method(bus, driverName, driverPath, driverName,
                            "GetConnectionUnixProcessID", &error.get, &reply.get,
                            "s", unique.c_str()) < 0 ||
         sd_bus_message_read(reply.get, "u", &pid) < 0) {
@@ -348,9 +366,19 @@ int BusClient::onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
     return 0;
 }
 
+int BusClient::onNameLost(sd_bus_message *message, void *userdata,
+                          sd_bus_error *) {
+    const char *name = nullptr;
+    if (sd_bus_message_read(message, "s", &name) >= 0 &&
+        std::strcmp(name, ownerName) == 0) {
+        static_cast<BusClient *>(userdata)->nameLost_ = true;
+    }
+    return 0;
+}
+
 BusClient::Wait
 BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
-                Interrupts *interrupts) {
+                Interrupts *interrupts, int inputFd) {
     for (;;) {
         if (!signals_.empty()) {
             Wait wait{WaitEnd::signal, signals_.front()};
@@ -359,6 +387,10 @@ BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
         }
         if (daemonLeft_) {
             throw busFailure("fcitx5 left the session bus");
+        }
+        if (nameLost_) {
+            throw Failure(ExitStatus::denied, std::string("lost ") + ownerName +
+                                                  " to another program");
         }
         int r = sd_bus_process(bus_.get(), nullptr);
         if (r < 0) {
@@ -384,18 +416,23 @@ BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
             waitMs = std::min<int64_t>(
                 waitMs, busDue > now ? (busDue - now + 999) / 1000 : 0);
         }
-        pollfd fds[2] = {
+        pollfd fds[3] = {
             {sd_bus_get_fd(bus_.get()),
              static_cast<short>(sd_bus_get_events(bus_.get())), 0},
             {interrupts ? interrupts->fd() : -1, POLLIN, 0},
+            {inputFd, POLLIN, 0},
         };
-        if (poll(fds, 2, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
+        if (poll(fds, 3, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
             throw busFailure("cannot wait on the session bus: " +
                              errnoText(errno));
         }
         if (fds[1].revents & POLLIN) {
             interrupts->consume();
             return {WaitEnd::interrupted, std::nullopt};
+        }
+        // Hang-up and error are readable too: the read tells what happened.
+        if (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+            return {WaitEnd::input, std::nullopt};
         }
     }
 }

@@ -44,24 +44,32 @@ public:
                 const std::string &down);
     int32_t cueOff();
 
-    enum class WaitEnd { signal, deadline, interrupted };
+    enum class WaitEnd { signal, deadline, interrupted, input };
     struct Wait {
         WaitEnd end;
         std::optional<InputSignal> signal;
     };
     // The next signal of the addon, in arrival order; without a deadline it
-    // waits until a signal or an interrupt comes. Throws when fcitx5 leaves
-    // the bus, since no signal can come after that.
+    // waits until a signal or an interrupt comes, or `inputFd` (when not -1)
+    // is readable. Throws when fcitx5 leaves the bus, since no signal can
+    // come after that, and when this client loses vestrel.Vestrel.
     Wait next(std::optional<std::chrono::steady_clock::time_point> deadline,
-              Interrupts *interrupts);
+              Interrupts *interrupts, int inputFd = -1);
+
+    // The unique name that owns `name`, empty when none does.
+    static std::string nameOwner(sd_bus *bus, const char *name);
+    // A unique name with its process as far as the bus tells, e.g.
+    // ":1.42 (pid 4242, dictate)".
+    static std::string describeConnection(sd_bus *bus,
+                                          const std::string &unique);
 
 private:
     static int onAddonSignal(sd_bus_message *message, void *userdata,
                              sd_bus_error *error);
     static int onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
                                     sd_bus_error *error);
-    // The unique name that owns `name`, empty when none does.
-    std::string nameOwner(const char *name);
+    static int onNameLost(sd_bus_message *message, void *userdata,
+                          sd_bus_error *error);
     // Who holds vestrel.Vestrel, as far as the bus tells.
     std::string describeHolder();
 
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<sd_bus, BusCloser> bus_;
     std::string daemon_;
     bool daemonLeft_ = false;
+    bool nameLost_ = false;
     std::deque<InputSignal> signals_;
 };
 

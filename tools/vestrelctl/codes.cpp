@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "codes.h"
 
+#include "cuer.h"
+#include "inserter.h"
+
 namespace vestrelctl {
 namespace {
 
@@ -13,15 +16,15 @@ constexpr char noField[] = "no field has focus, or its client turned the "
 
 const char *commitCodeMeaning(int32_t code) {
     switch (code) {
-    case 0:
+    case vestrel::commitDone:
         return "the whole text was committed at once";
-    case 1:
+    case vestrel::commitPaced:
         return "the first chunk was committed; a paced job delivers the rest";
-    case 2:
+    case vestrel::commitStaleFocus:
         return "the focus number is not the current one";
-    case 3:
+    case vestrel::commitNoFocus:
         return noField;
-    case 4:
+    case vestrel::commitBusy:
         return "a paced job is still running";
     default:
         return unknownCode;
@@ -30,16 +33,16 @@ const char *commitCodeMeaning(int32_t code) {
 
 const char *jobStatusMeaning(int32_t status) {
     switch (status) {
-    case 0:
+    case vestrel::commitDone:
         return "done: the last chunk was committed";
-    case 1:
+    case vestrel::commitPaced:
         return "in progress";
-    case 2:
+    case vestrel::commitStaleFocus:
         return "ended early: the focus moved on to another field or kind";
-    case 3:
+    case vestrel::commitNoFocus:
         return "ended early: the field lost focus or turned the input method "
                "off";
-    case 5:
+    case vestrel::commitStopped:
         return "ended early: stopped by fcitx5 (addon unloaded or daemon "
                "ending)";
     default:
@@ -49,15 +52,15 @@ const char *jobStatusMeaning(int32_t status) {
 
 const char *undoCheckCodeMeaning(int32_t code) {
     switch (code) {
-    case 0:
+    case vestrel::undoOk:
         return "the last insertion can be taken back now";
-    case 2:
+    case vestrel::undoNoMatch:
         return "no insertion to take back under this focus number and field";
-    case 3:
+    case vestrel::undoNoFocus:
         return noField;
-    case 4:
+    case vestrel::undoBusy:
         return "a paced job is running";
-    case 6:
+    case vestrel::undoUnavailable:
         return "the insertion is no longer undoable: expired, not yet "
                "confirmed by the application, or no longer in place";
     default:
@@ -67,10 +70,10 @@ const char *undoCheckCodeMeaning(int32_t code) {
 
 const char *undoCodeMeaning(int32_t code) {
     switch (code) {
-    case 0:
+    case vestrel::undoOk:
         return "the insertion was taken back and the replacement put in its "
                "place";
-    case 2:
+    case vestrel::undoNoMatch:
         return "no insertion to take back under this focus number and field, "
                "or INSERTED is not the text that went in";
     default:
@@ -80,12 +83,12 @@ const char *undoCodeMeaning(int32_t code) {
 
 const char *cueCodeMeaning(int32_t code) {
     switch (code) {
-    case 0:
+    case vestrel::cueShown:
         return "the cue is shown";
-    case 3:
+    case vestrel::cueNoField:
         return "no usable field: nothing has focus, the input method is off "
                "there, or its panel cannot be reached";
-    case 4:
+    case vestrel::cuePanelBusy:
         return "the panel is occupied by the input method or the application";
     default:
         return unknownCode;

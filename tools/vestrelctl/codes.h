@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The vestrel developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // What the addon's reply codes and job statuses mean, in words. The codes
-// themselves are the core's (vestrel::CommitCode and the rest).
+// themselves are the core's: vestrel::CommitCode, vestrel::UndoCode and
+// vestrel::CueCode.
 #ifndef VESTRELCTL_CODES_H
 #define VESTRELCTL_CODES_H
 

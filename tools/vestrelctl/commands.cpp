@@ -5,27 +5,26 @@
 #include "busclient.h"
 #include "codes.h"
 #include "dbusstring.h"
+#include "doctor.h"
 #include "exitstatus.h"
 #include "format.h"
+#include "input.h"
 #include "interrupts.h"
+#include "jobs.h"
 #include "progressbar.h"
+#include "serve.h"
+#include "typing.h"
 
+#include "cuer.h"
 #include "inserter.h"
 #include "utf8.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace vestrelctl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The longest job the addon plans is 60 s; the rest is slack for lateness.
-constexpr std::chrono::seconds jobWaitLimit{90};
 
 void print(const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -40,26 +39,6 @@ void note(const std::string &text) {
                          const char *meaning) {
     throw Failure(ExitStatus::refused, what + ": " + meaning + " (code " +
                                            std::to_string(code) + ")");
-}
-
-std::string readStandardInput() {
-    if (isatty(STDIN_FILENO)) {
-        note("reading the text from standard input; end it with Ctrl-D");
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
-        if (n > 0) {
-            text.append(buffer, n);
-        } else if (n == 0) {
-            return text;
-        } else if (errno != EINTR) {
-            throw Failure(ExitStatus::invalidArgs,
-                          std::string("cannot read standard input: ") +
-                              std::strerror(errno));
-        }
-    }
 }
 
 void checkText(const char *what, const std::string &text) {
@@ -79,35 +58,16 @@ int32_t focusFor(const Options &options, BusClient &client) {
 // Follows a paced job through its Committed signals to its end.
 void followJob(BusClient &client, Interrupts &interrupts,
                CommitOutcome &outcome) {
-    const int32_t job = outcome.reply.job;
     ProgressBar bar(stderr);
     bar.show(outcome.delivered, outcome.total);
-    const auto deadline = Clock::now() + jobWaitLimit;
-    for (;;) {
-        const auto wait = client.next(deadline, &interrupts);
-        if (wait.end == BusClient::WaitEnd::deadline) {
-            throw Failure(ExitStatus::busFailure,
-                          "job " + std::to_string(job) +
-                              ": the addon reported no end in time");
-        }
-        if (wait.end == BusClient::WaitEnd::interrupted) {
-            throw Failure(ExitStatus::interrupted,
-                          "interrupted; job " + std::to_string(job) +
-                              " goes on in the addon, unwatched");
-        }
-        const auto *committed =
-            std::get_if<CommittedSignal>(&wait.signal->what);
-        if (!committed || committed->job != job) {
-            continue;
-        }
-        outcome.delivered = committed->delivered;
-        outcome.total = committed->total;
-        bar.show(committed->delivered, committed->total);
-        if (committed->status != vestrel::commitPaced) {
-            outcome.status = committed->status;
-            return;
-        }
-    }
+    const CommittedSignal end =
+        awaitJob(client, interrupts, outcome.reply.job,
+                 [&](const CommittedSignal &committed) {
+                     outcome.delivered = committed.delivered;
+                     outcome.total = committed.total;
+                     bar.show(committed.delivered, committed.total);
+                 });
+    outcome.status = end.status;
 }
 
 void commit(const Options &options, BusClient &client,
@@ -139,7 +99,7 @@ void undoCheck(const Options &options, BusClient &client) {
     const int32_t focus = focusFor(options, client);
     const int32_t code = client.undoCheck(focus);
     print(formatUndoCheck(focus, code, options.json));
-    if (code != 0) {
+    if (code != vestrel::undoOk) {
         refuse("not undoable", code, undoCheckCodeMeaning(code));
     }
 }
@@ -149,7 +109,7 @@ void undo(const Options &options, BusClient &client) {
     const int32_t code =
         client.undo(focus, options.inserted, options.replacement);
     print(formatUndo(focus, code, options.json));
-    if (code != 0) {
+    if (code != vestrel::undoOk) {
         refuse("undo refused", code, undoCodeMeaning(code));
     }
 }
@@ -171,7 +131,7 @@ void holdName(BusClient &client, int32_t holdMs) {
 void cue(const Options &options, BusClient &client) {
     const int32_t code = client.cue(options.up, options.pre, options.down);
     print(formatCue(code, options.json));
-    if (code != 0) {
+    if (code != vestrel::cueShown) {
         refuse("no cue", code, cueCodeMeaning(code));
     }
     holdName(client, options.holdMs);
@@ -199,9 +159,19 @@ void watch(const Options &options, BusClient &client) {
 } // namespace
 
 void runCommand(const Options &options) {
+    switch (options.command) {
+    case Command::type:
+        return runType(options);
+    case Command::serve:
+        return runServe();
+    case Command::doctor:
+        return runDoctor();
+    default:
+        break;
+    }
     std::string text;
     if (options.command == Command::commit) {
-        text = options.text ? *options.text : readStandardInput();
+        text = options.text ? *options.text : readFile("-");
         checkText(options.text ? "TEXT" : "standard input", text);
     }
     checkText("INSERTED", options.inserted);
@@ -237,7 +207,7 @@ void runCommand(const Options &options) {
     case Command::watch:
         watch(options, client);
         break;
-    case Command::help:
+    default:
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vestrelctl {
 
@@ -26,10 +27,16 @@ enum class ExitStatus : int {
 // One clear line for stderr, and the status to exit with.
 class Failure : public std::runtime_error {
 public:
-    Failure(ExitStatus status, const std::string &message)
-        : std::runtime_error(message), status(status) {}
+    Failure(ExitStatus status, const std::string &message,
+            std::string errorName = "")
+        : std::runtime_error(message), status(status),
+          errorName(std::move(errorName)) {}
 
     ExitStatus status;
+    // The D-Bus error behind the failure, when there was one, and its own
+    // message.
+    std::string errorName;
+    std::string errorMessage;
 };
 
 } // namespace vestrelctl

@@ -10,7 +10,8 @@ Exit statuses:
   0    success
   1    refused by the addon with a code: a stale focus number, no usable
        field, a paced job running, nothing undoable, the panel occupied, or
-       a paced job that ended early (status 2, 3 or 5)
+       a paced job that ended early (status 2, 3 or 5); for type, not every
+       code point arrived; for doctor, a check failed
   2    invalid arguments: a usage error, or InvalidArgs from the addon
   3    access denied, or vestrel.Vestrel held by another program
   4    no session bus, fcitx5 or its vestrel addon not running, a bus
@@ -42,10 +43,17 @@ Commands:
   cue UP [PRE [DOWN]]        show a cue in the input panel and hold it
   cue-off                    take a cue of this owner down
   watch                      print the Focus and Committed signals
+  type [TEXT...|-]           type TEXT into the field, in place of
+                             xdotool type or wtype; --lines for a stream
+  serve                      JSON-RPC 2.0 on standard input and output,
+                             for programs in any language
+  doctor                     check the session: bus, fcitx5, the addon,
+                             the IM variables, the focused field
   help [COMMAND]             this text, or the help of a command
 
-Options of every command except help:
+Options of every command except help, type, serve and doctor:
   --json       one JSON object per result on standard output
+Of every command:
   -h, --help   the help of the command, e.g. vestrelctl commit --help
 )";
 
@@ -91,7 +99,8 @@ a TEXT that begins with "-".
 
 A paced job draws its progress on standard error as the addon's Committed
 signals arrive, and vestrelctl waits for the job's end. If it is interrupted
-the job goes on in the addon, unwatched.
+the job ends as vestrelctl leaves the bus: the addon stops the job of an
+owner that has gone.
 
 Output: the reply code and its meaning, the job number (0 when not paced),
 for a paced job its final status, and the code points delivered out of the
@@ -169,6 +178,95 @@ owner, e.g. an interrupted vestrelctl commit.
   --seconds S  stop after S seconds (fractions allowed)
 )";
 
+constexpr char typeHelp[] =
+    R"(Usage: vestrelctl type [--delay MS] [TEXT...|-]
+       vestrelctl type [--delay MS] --file FILE
+       vestrelctl type --lines [--join SEP] [--delay MS] [--file FILE]
+
+Types TEXT into the field that has focus, for scripts that call a
+keystroke typer (xdotool type, wtype): it takes their command line, but the
+text goes in through the input method, so every script and emoji arrives
+as written, whatever the keyboard layout, on X11 and Wayland alike. Several
+TEXT arguments are typed one after the other, with nothing between them;
+"-", or no TEXT at all, stands for standard input, read to its end byte for
+byte. Put "--" before a TEXT that begins with "-".
+
+  --delay MS, -d MS  type one character (a letter with its accents, a whole
+                     emoji) at a time, MS milliseconds apart: at least 10,
+                     at most 10000. 0, the default, puts the whole text in
+                     at once. A text that needs more than 60 s goes on in
+                     further jobs, all for the field it began in.
+  --file FILE        type the contents of FILE ("-": standard input)
+  --lines            read standard input (or FILE) a line at a time and type
+                     each line, with its newline, as soon as it arrives; for
+                     as long as the input lasts vestrelctl holds
+                     vestrel.Vestrel. Each line goes to the field that has
+                     focus when it arrives. E.g.
+                       recogniser | vestrelctl type --lines --join " "
+  --join SEP         with --lines: put SEP between lines in place of their
+                     newlines; empty lines are skipped
+  --window W, --clearmodifiers
+                     accepted and ignored, so that an xdotool command line
+                     works as it stands: the text always goes to the field
+                     that has focus, and no key is pressed
+
+The text goes only where it was meant: everything is typed under the focus
+number of the moment it began, and a focus change stops it. Nothing is
+printed on standard output. When not every code point arrived, one line on
+standard error says how many did and why the rest did not; with --lines
+each such line is told and typing goes on with the next one.
+)";
+
+constexpr char serveHelp[] = R"(Usage: vestrelctl serve
+
+Owns vestrel.Vestrel for as long as it runs and speaks JSON-RPC 2.0 on
+standard input and output, one message per line, for a companion written
+in any language. Requests name the methods of vestrel.Input1: Context,
+Around, Commit, UndoCheck, Undo, Cue and CueOff, with "params" an object of
+the interface's argument names:
+
+  {"jsonrpc":"2.0","id":1,"method":"Commit","params":{"text":"Hello"}}
+  {"jsonrpc":"2.0","id":1,"result":{"code":0,"job":0,"delivered":5}}
+
+"number" may be left out and then means the current focus number; Commit's
+"chunk" defaults to 0 and "pause_ms" to 100, Cue's "pre" and "down" to "".
+A request with an "id" gets exactly one response with that id: "result",
+an object of the method's out arguments by name, or "error" with a code:
+-32700 a line that is not JSON, -32600 not a valid request, -32601 an
+unknown method, -32602 invalid arguments (also InvalidArgs from the addon),
+-32000 any other failure on the bus; "data": {"name": ...} carries the
+D-Bus error name where there is one. Batches (arrays) are answered with an
+array. A request without an id is made all the same but not answered.
+
+The addon's signals come out as notifications as they arrive:
+  {"jsonrpc":"2.0","method":"Focus","params":{"number":N,"live":true}}
+  {"jsonrpc":"2.0","method":"Committed",
+   "params":{"job":J,"code":C,"delivered":D,"total":T}}
+
+At the end of its input serve waits for a paced job it started to end,
+then exits 0. It exits with one line on standard error when it loses
+vestrel.Vestrel, when fcitx5 leaves the bus, or when nobody reads its
+standard output any more.
+)";
+
+constexpr char doctorHelp[] = R"(Usage: vestrelctl doctor
+
+Checks what a companion needs in this session, one line each: "ok", "note"
+(worth knowing, not wrong) or "FAIL" with what is wrong and how to fix it:
+  session bus    vestrelctl can connect to it
+  fcitx5         org.fcitx.Fcitx5 is owned, by which program
+  vestrel addon  fcitx5 offers vestrel.Input1 at /vestrel/Input
+  vestrel.Vestrel  who holds the name (program and PID), if anyone
+  GTK_IM_MODULE, QT_IM_MODULE, XMODIFIERS
+                 what GTK, Qt and XIM applications will talk to
+  Wayland        with WAYLAND_DISPLAY set: its socket, and whether fcitx5's
+                 Wayland frontends are on
+  focused field  the field that has focus right now, as the addon sees it
+                 (checked only while nobody else holds vestrel.Vestrel)
+It is the first thing to run when nothing arrives. Exits 0 when no check
+fails, 1 otherwise.
+)";
+
 const char *commandHelp(Command command) {
     switch (command) {
     case Command::help:
@@ -189,6 +287,12 @@ const char *commandHelp(Command command) {
         return cueOffHelp;
     case Command::watch:
         return watchHelp;
+    case Command::type:
+        return typeHelp;
+    case Command::serve:
+        return serveHelp;
+    case Command::doctor:
+        return doctorHelp;
     }
     return programHelp;
 }

@@ -80,12 +80,24 @@ JsonObject &JsonObject::strings(std::string_view key,
     return *this;
 }
 
+JsonObject &JsonObject::raw(std::string_view key, std::string_view json) {
+    this->key(key);
+    members_ += json;
+    return *this;
+}
+
+std::string JsonObject::text() const {
+    std::string text;
+    text.reserve(members_.size() + 2);
+    text += '{';
+    text += members_;
+    text += '}';
+    return text;
+}
+
 std::string JsonObject::line() const {
-    std::string line;
-    line.reserve(members_.size() + 3);
-    line += '{';
-    line += members_;
-    line += "}\n";
+    std::string line = text();
+    line += '\n';
     return line;
 }
 

@@ -19,6 +19,10 @@ public:
     JsonObject &string(std::string_view key, std::string_view value);
     JsonObject &strings(std::string_view key,
                         const std::vector<std::string> &values);
+    // A member whose value is JSON text already, e.g. another object.
+    JsonObject &raw(std::string_view key, std::string_view json);
+    // The object.
+    std::string text() const;
     // The object and a newline.
     std::string line() const;
 

@@ -4,6 +4,8 @@
 
 #include "exitstatus.h"
 
+#include "requestlimits.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,6 +35,15 @@ const std::vector<CommandShape> &commandShapes() {
         {Command::cue, "cue", {"json", "hold"}, 1, 3},
         {Command::cueOff, "cue-off", {"json"}, 0, 0},
         {Command::watch, "watch", {"json", "count", "seconds"}, 0, 0},
+        // The keystroke typers' --window and --clearmodifiers mean nothing
+        // here; they are taken so that a typer's command line works as is.
+        {Command::type,
+         "type",
+         {"delay", "file", "lines", "join", "window", "clearmodifiers"},
+         0,
+         std::numeric_limits<size_t>::max()},
+        {Command::serve, "serve", {}, 0, 0},
+        {Command::doctor, "doctor", {}, 0, 0},
     };
     return shapes;
 }
@@ -46,12 +57,23 @@ const CommandShape *findCommand(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::string_view valueOptions[] = {"focus", "chunk",   "pause",
-                                             "hold",  "seconds", "count"};
+constexpr std::string_view valueOptions[] = {
+    "focus", "chunk", "pause", "hold", "seconds",
+    "count", "delay", "file",  "join", "window"};
+constexpr std::string_view flagOptions[] = {"json", "lines", "clearmodifiers"};
+
+template <size_t N>
+bool among(const std::string_view (&names)[N], std::string_view name) {
+    return std::find(std::begin(names), std::end(names), name) !=
+           std::end(names);
+}
 
 bool takesValue(std::string_view name) {
-    return std::find(std::begin(valueOptions), std::end(valueOptions), name) !=
-           std::end(valueOptions);
+    return among(valueOptions, name);
+}
+
+bool isFlag(std::string_view name) {
+    return among(flagOptions, name);
 }
 
 [[noreturn]] void fail(const std::string &message) {
@@ -83,12 +105,21 @@ Scan scan(const std::vector<std::string> &args) {
             onlyPositionals = true;
         } else if (arg == "-h" || arg == "--help") {
             result.help = true;
+        } else if (arg.compare(0, 2, "-d") == 0) {
+            // The typers' short form of --delay, as "-d MS" or "-dMS".
+            if (arg.size() > 2) {
+                result.options.emplace_back("delay", arg.substr(2));
+            } else if (i + 1 < args.size()) {
+                result.options.emplace_back("delay", args[++i]);
+            } else {
+                note("-d needs a value");
+            }
         } else if (arg[1] != '-') {
             note("unknown option " + arg);
         } else {
             const auto equals = arg.find('=');
             const std::string name = arg.substr(2, equals - 2);
-            if (name != "json" && !takesValue(name)) {
+            if (!isFlag(name) && !takesValue(name)) {
                 note("unknown option --" + name);
             } else if (!takesValue(name)) {
                 if (equals != std::string::npos) {
@@ -155,6 +186,14 @@ void applyOption(Options &options, const std::string &name,
         options.count = wholeNumber(name, value, 1);
     } else if (name == "seconds") {
         options.durationMs = milliseconds(name, value);
+    } else if (name == "delay") {
+        options.delayMs = wholeNumber(name, value, 0);
+    } else if (name == "file") {
+        options.file = value;
+    } else if (name == "lines") {
+        options.lines = true;
+    } else if (name == "join") {
+        options.join = value;
     }
 }
 
@@ -176,6 +215,9 @@ void applyArguments(Options &options, const std::vector<std::string> &args) {
             options.text = args[0];
         }
         break;
+    case Command::type:
+        options.texts = args;
+        break;
     case Command::undo:
         options.inserted = args[0];
         options.replacement = args[1];
@@ -187,6 +229,27 @@ void applyArguments(Options &options, const std::vector<std::string> &args) {
         break;
     default:
         break;
+    }
+}
+
+void checkType(const Options &options, const std::string &see) {
+    if (options.delayMs > vestrel::maxPauseMs) {
+        fail("--delay must lie from 0 to " +
+             std::to_string(vestrel::maxPauseMs) + " ms, not " +
+             std::to_string(options.delayMs) + see);
+    }
+    if (options.join && !options.lines) {
+        fail("--join needs --lines" + see);
+    }
+    if (options.lines && !options.texts.empty()) {
+        fail("--lines reads standard input or --file, not TEXT arguments" +
+             see);
+    }
+    if (options.file && !options.texts.empty()) {
+        fail("give either --file or TEXT arguments, not both" + see);
+    }
+    if (std::count(options.texts.begin(), options.texts.end(), "-") > 1) {
+        fail("standard input (-) can be read only once" + see);
     }
 }
 
@@ -247,6 +310,9 @@ Options parseOptions(const std::vector<std::string> &args) {
         fail("--pause needs --chunk" + see);
     }
     applyArguments(options, rest);
+    if (options.command == Command::type) {
+        checkType(options, see);
+    }
     return options;
 }
 

@@ -21,6 +21,9 @@ enum class Command {
     cue,
     cueOff,
     watch,
+    type,
+    serve,
+    doctor,
 };
 
 constexpr int32_t defaultPauseMs = 100;
@@ -46,6 +49,18 @@ struct Options {
     int32_t holdMs = defaultHoldMs;
     std::optional<int32_t> count;
     std::optional<int64_t> durationMs;
+    // For `type`: the TEXT arguments, typed one after the other; "-" stands
+    // for standard input.
+    std::vector<std::string> texts;
+    // For `type`: read the text (or the lines) from this file; "-" is
+    // standard input.
+    std::optional<std::string> file;
+    // For `type`: 0 puts the text in at once, otherwise one character at a
+    // time with this pause.
+    int32_t delayMs = 0;
+    bool lines = false;
+    // For `type --lines`: put between lines in place of their newlines.
+    std::optional<std::string> join;
 };
 
 // `args` excludes the program name. Throws Failure with

@@ -7,7 +7,9 @@ import os
 from .processes import Child, read_line_from
 
 # No <servicedir>: the system's service files would auto-start a real fcitx5.
-# Without receive_sender every reply is dropped.
+# Without receive_sender every reply is dropped. The limits are those of a
+# real session bus (/usr/share/dbus-1/session.conf): without them the bus
+# cuts off a sender of more than 32 MiB before the daemon sees the message.
 _CONFIG = """<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -20,6 +22,21 @@ _CONFIG = """<!DOCTYPE busconfig PUBLIC
     <allow receive_sender="*"/>
     <allow own="*"/>
   </policy>
+  <limit name="max_incoming_bytes">1000000000</limit>
+  <limit name="max_incoming_unix_fds">250000000</limit>
+  <limit name="max_outgoing_bytes">1000000000</limit>
+  <limit name="max_outgoing_unix_fds">250000000</limit>
+  <limit name="max_message_size">1000000000</limit>
+  <limit name="service_start_timeout">120000</limit>
+  <limit name="auth_timeout">240000</limit>
+  <limit name="pending_fd_timeout">150000</limit>
+  <limit name="max_completed_connections">100000</limit>
+  <limit name="max_incomplete_connections">10000</limit>
+  <limit name="max_connections_per_user">100000</limit>
+  <limit name="max_pending_service_starts">10000</limit>
+  <limit name="max_names_per_connection">50000</limit>
+  <limit name="max_match_rules_per_connection">50000</limit>
+  <limit name="max_replies_per_connection">50000</limit>
 </busconfig>
 """
 

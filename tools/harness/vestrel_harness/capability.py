@@ -11,6 +11,7 @@ EMAIL = 1 << 7
 DIGIT = 1 << 8
 TERMINAL = 1 << 32
 MULTILINE = 1 << 35
+SENSITIVE = 1 << 36
 CLIENT_SIDE_INPUT_PANEL = 1 << 39
 
 # What a plain single-line editor field of a toolkit announces.

@@ -85,6 +85,34 @@ class Caller:
     def cue_off(self):
         return self._call("CueOff")
 
+    def raw_call(self, method, signature, args, path=INPUT_PATH,
+                 interface=INPUT_INTERFACE):
+        """Calls ``method`` with exactly the D-Bus ``signature`` and
+        ``args`` given, right or wrong; returns the reply's values."""
+        reply = self.connection.call_blocking(
+            FCITX_NAME, path, interface, method, signature, args,
+            timeout=CALL_TIMEOUT_S)
+        # python-dbus unpacks a reply of one value.
+        values = reply if isinstance(reply, tuple) else (reply,)
+        return tuple(_plain(v) for v in values)
+
+    def send_call(self, method, signature, args, answers):
+        """Sends a call without waiting for its answer: ``answers`` gets
+        ``("reply", values)`` or ``("error", error name)`` when it comes,
+        while ``waiting.pump`` or ``waiting.wait_until`` runs."""
+        self.connection.call_async(
+            FCITX_NAME, INPUT_PATH, INPUT_INTERFACE, method, signature, args,
+            lambda *values: answers.append(
+                ("reply", tuple(_plain(v) for v in values))),
+            lambda error: answers.append(("error", error.get_dbus_name())),
+            timeout=CALL_TIMEOUT_S * 12)
+
+    def ping(self):
+        """Pings the daemon's connection (org.freedesktop.DBus.Peer)."""
+        self.connection.call_blocking(FCITX_NAME, "/",
+                                      "org.freedesktop.DBus.Peer", "Ping",
+                                      "", [], timeout=CALL_TIMEOUT_S)
+
     def wait_focus(self, since=0, live=True, timeout=5.0):
         """Waits for a Focus signal with the flag ``live`` among those after
         the first ``since`` received; returns its ``(number, live)``."""
@@ -107,16 +135,24 @@ class Companion(Caller):
 
     It takes the name and then makes one ``Context`` call, which returns
     only once the addon knows its owner, so the Focus signals of every
-    later focus change reach it.
+    later focus change reach it. It lets a later companion that asks with
+    ``take_over`` have the name, which then changes hands in one step.
     """
 
-    def __init__(self, bus_address):
+    def __init__(self, bus_address, take_over=False):
         super().__init__(bus_address)
-        flags = dbus.bus.NAME_FLAG_DO_NOT_QUEUE
+        flags = dbus.bus.NAME_FLAG_DO_NOT_QUEUE | \
+            dbus.bus.NAME_FLAG_ALLOW_REPLACEMENT
+        if take_over:
+            flags |= dbus.bus.NAME_FLAG_REPLACE_EXISTING
         if self.connection.request_name(OWNER_NAME, flags) != \
                 dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
             raise RuntimeError(f"{OWNER_NAME} is owned already")
         self.context()
+
+    def release(self):
+        """Gives vestrel.Vestrel up and stays on the bus, a stranger now."""
+        self.connection.release_name(OWNER_NAME)
 
 
 def stranger(bus_address):

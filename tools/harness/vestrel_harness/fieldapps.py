@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """Handles on the field applications (gtk_field.py, qt_field.py) that
 also note when each of their reports arrived, and run in a Wayland
-session on one route to the daemon.
+session on one route to the daemon, or under X.
 
-Routes: "native", the compositor's text-input protocol (GTK 3 on sway:
-text-input-v3 to input-method-v2, frontend "wayland_v2", no program name);
-"dbus", the toolkit's fcitx module on the daemon's D-Bus frontend
-(frontend "dbus", the program name of the application).
+Routes: "native", the compositor's text-input protocol (GTK 3 and GTK 4 on
+sway: text-input-v3 to input-method-v2, frontend "wayland_v2", no program
+name); "dbus", the toolkit's fcitx module on the daemon's D-Bus frontend
+(frontend "dbus", the program name of the application), the only route
+under X.
 """
 
 import os
@@ -15,11 +16,15 @@ import shutil
 import time
 
 
-from .gtkapp import DEBIAN_PYTHON, GtkFieldApp
+from .gtkapp import DEBIAN_PYTHON, GtkFieldApp, gtk_argv
+from .waiting import pump
+from .xserver import focus_window
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 ROUTES = ("native", "dbus")
 FRONTENDS = {"native": "wayland_v2", "dbus": "dbus"}
+# How long GTK 4 may take to bind the text input after a field's focus.
+_BIND_S = 0.1
 
 
 class TimedReports:
@@ -60,6 +65,7 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
         self.route = route
         self.frontend = FRONTENDS[route]
         self.arrivals = []
+        self._session = session
         self._start(session, argv, env, name,
                     program if route == "dbus" else "")
 
@@ -70,9 +76,47 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
         self.wait_state(lambda s: s["active"], timeout, "an active window")
 
 
-def gtk_on_wayland(session, route, program="kate"):
-    """gtk_field.py on ``route``: "native" without GTK_IM_MODULE, "dbus"
-    with GTK_IM_MODULE=fcitx."""
+class Gtk4NativeFieldApp(WaylandFieldApp):
+    """GTK 4 on sway's native route. GTK 4 binds Wayland's text input only
+    when a field first gets focus, after its window got the keyboard, and
+    sway 1.7 tells a text input of the keyboard focus only when that focus
+    moves: so the first time a field is focused, sway switches away from
+    the window's workspace and back, as a user switching workspaces would.
+    """
+
+    _keyboard_entered = False
+
+    def focus(self, field, timeout=5.0):
+        if field and not self._keyboard_entered:
+            self._move_focus(field, timeout)
+            # Time for the text input's binding to reach sway.
+            pump(_BIND_S)
+            self._session.sway("workspace 2; workspace 1")
+            self._keyboard_entered = True
+        super().focus(field, timeout)
+
+
+class X11QtFieldApp(TimedReports, GtkFieldApp):
+    """qt_field.py under X, built by ``qt_on_x11``. Qt does not take the X
+    input focus itself: with no window manager, the window is given it as
+    a click would."""
+
+    def __init__(self, session, argv, env, name, program):
+        self.arrivals = []
+        self._session = session
+        self._start(session, argv, env, name, program)
+
+    def wait_ready(self, timeout=15.0):
+        """Waits until the window has keyboard focus. Qt's module creates
+        its window's input context at the first focus of a field."""
+        focus_window(self._session, self.child.pid, timeout)
+        self.wait_state(lambda s: s["active"], timeout, "an active window")
+
+
+def gtk_on_wayland(session, route, program="kate", gtk=3,
+                   password_entry=False):
+    """gtk_field.py on GTK ``gtk`` (3 or 4) and ``route``: "native"
+    without GTK_IM_MODULE, "dbus" with GTK_IM_MODULE=fcitx."""
     if route not in ROUTES:
         raise ValueError(f"route is one of {ROUTES}")
     extra = {"GDK_BACKEND": "wayland", "NO_AT_BRIDGE": "1",
@@ -81,9 +125,10 @@ def gtk_on_wayland(session, route, program="kate"):
         extra["GTK_IM_MODULE"] = "fcitx"
     env = session.app_env(**extra)
     _steady_gtk_cursor(env["XDG_CONFIG_HOME"])
-    return WaylandFieldApp(
-        session, [DEBIAN_PYTHON, os.path.join(_HERE, "gtk_field.py"),
-                  program], env, f"gtk-{route}-{program}", route, program)
+    handle = Gtk4NativeFieldApp if (gtk, route) == (4, "native") else \
+        WaylandFieldApp
+    return handle(session, gtk_argv(program, gtk, password_entry), env,
+                  f"gtk{gtk}-{route}-{program}", route, program)
 
 
 def _steady_gtk_cursor(config_home):
@@ -95,18 +140,35 @@ def _steady_gtk_cursor(config_home):
         f.write("[org/gnome/desktop/interface]\ncursor-blink=false\n")
 
 
-def qt_on_wayland(session, program="Telegram"):
-    """qt_field.py on the D-Bus route (QT_IM_MODULE=fcitx): Qt 5 speaks no
-    native Wayland input-method protocol to Fcitx5.
-
-    Qt's fcitx module reports the name of the executable as the program, so
-    the interpreter runs under ``program``'s name: a link to it in the
-    session's dir."""
-    interpreter = _interpreter_named(session.workdir, program)
+def qt_on_wayland(session, program="Telegram", qt=5, password_entry=False):
+    """qt_field.py on Qt ``qt`` (5 or 6) on the D-Bus route
+    (QT_IM_MODULE=fcitx): Qt 5 speaks no native Wayland input-method
+    protocol to Fcitx5."""
     env = session.app_env(QT_QPA_PLATFORM="wayland", QT_IM_MODULE="fcitx")
-    return WaylandFieldApp(
-        session, [interpreter, os.path.join(_HERE, "qt_field.py"), program],
-        env, f"qt-{program}", "dbus", program)
+    argv = _qt_argv(session, program, qt, password_entry)
+    return WaylandFieldApp(session, argv, env, f"qt{qt}-{program}", "dbus",
+                           program)
+
+
+def qt_on_x11(session, program="Telegram", qt=6, password_entry=False):
+    """qt_field.py on Qt ``qt`` (5 or 6) under the X display of a
+    ``Session(x11=True)``, on the D-Bus route."""
+    env = session.app_env(QT_QPA_PLATFORM="xcb", QT_IM_MODULE="fcitx")
+    argv = _qt_argv(session, program, qt, password_entry)
+    return X11QtFieldApp(session, argv, env, f"qt{qt}-x11-{program}",
+                         program)
+
+
+def _qt_argv(session, program, qt, password_entry):
+    """Qt's fcitx module reports the name of the executable as the program,
+    so the interpreter runs under ``program``'s name: a link to it in the
+    session's dir."""
+    if qt not in (5, 6):
+        raise ValueError("qt is 5 or 6")
+    return [_interpreter_named(session.workdir, program),
+            os.path.join(_HERE, "qt_field.py"), program] + \
+        (["password"] if password_entry else []) + \
+        (["qt6"] if qt == 6 else [])
 
 
 def _interpreter_named(workdir, program):

@@ -68,6 +68,7 @@ class EditorField:
             "preedit", "aux_up" and "aux_down" (plain strings) and
             "candidates" (a list of (label, text)).
         uuid: the context's UUID as the daemon reports it.
+        on_event: when set, called with each new entry of ``events``.
         errors: failed reports of the surrounding text made while handling
             a signal (a toolkit ignores them: the daemon may have gone).
     """
@@ -81,6 +82,7 @@ class EditorField:
         self.events = []
         self.panels = []
         self.errors = []
+        self.on_event = None
         self._context = connection.get_object(FCITX_NAME, path,
                                               introspect=False)
         handlers = {
@@ -151,13 +153,18 @@ class EditorField:
         except dbus.DBusException as error:
             self.errors.append(error.get_dbus_name())
 
+    def _record(self, event):
+        self.events.append(event)
+        if self.on_event:
+            self.on_event(event)
+
     def _on_commit(self, text):
-        self.events.append(("commit", str(text)))
+        self._record(("commit", str(text)))
         self._insert(str(text))
         self._report_after_signal()
 
     def _on_delete(self, offset, size):
-        self.events.append(("delete", int(offset), int(size)))
+        self._record(("delete", int(offset), int(size)))
         start = max(0, self.cursor + int(offset))
         end = min(len(self.text), start + int(size))
         self.text = self.text[:start] + self.text[end:]

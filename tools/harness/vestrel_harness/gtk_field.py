@@ -1,11 +1,14 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""A real GTK 3 application with two text fields, driven by a test.
+"""A real GTK 3 or GTK 4 application with two text fields, driven by a
+test.
 
-Run with Debian's /usr/bin/python3 under an X display, GTK_IM_MODULE=fcitx
-and the session's bus. Arguments: the program name (default "xed"), set
-before GTK starts, so it is what the input-method module reports, and
-optionally "password", which hides the Entry's text as a password field.
+Run with Debian's /usr/bin/python3 under an X display (or a Wayland
+compositor), GTK_IM_MODULE=fcitx and the session's bus. Arguments: the
+program name (default "xed"), set before GTK starts, so it is what the
+input-method module reports, then any of "password", which makes the Entry
+a password field (under GTK 4 a PasswordEntry), and "gtk4", which runs the
+same window on GTK 4.
 
 Field 1 is a TextView, field 2 an Entry. At start a button has focus, not
 a field: the input-method module creates the fields' input contexts at
@@ -29,7 +32,9 @@ import sys
 
 import gi
 
-gi.require_version("Gtk", "3.0")
+OPTIONS = sys.argv[2:]
+GTK4 = "gtk4" in OPTIONS
+gi.require_version("Gtk", "4.0" if GTK4 else "3.0")
 from gi.repository import GLib  # noqa: E402
 
 GLib.set_prgname(sys.argv[1] if len(sys.argv) > 1 else "xed")
@@ -43,35 +48,49 @@ def send(**message):
 
 
 class TwoFields:
-    def __init__(self, password):
+    def __init__(self, password, loop):
+        self.loop = loop
         self.window = Gtk.Window(title="vestrel e2e")
         self.window.set_default_size(600, 300)
         self.button = Gtk.Button(label="start")
         self.view = Gtk.TextView()
-        self.entry = Gtk.Entry()
-        self.entry.set_visibility(not password)
+        self.entry = Gtk.PasswordEntry() if password and GTK4 else \
+            Gtk.Entry()
         box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
-        box.pack_start(self.button, False, False, 0)
-        box.pack_start(self.view, True, True, 0)
-        box.pack_start(self.entry, False, False, 0)
-        self.window.add(box)
+        for widget in (self.button, self.view, self.entry):
+            grows = widget is self.view
+            if GTK4:
+                widget.set_vexpand(grows)
+                box.append(widget)
+            else:
+                box.pack_start(widget, grows, grows, 0)
+        if GTK4:
+            self.window.set_child(box)
+            # GTK 4 emits an Entry's text signals on its inner text widget.
+            self.editable = self.entry.get_delegate()
+            self.window.connect_after("notify::focus-widget", self.report)
+        else:
+            self.entry.set_visibility(not password)
+            self.window.add(box)
+            self.editable = self.entry
+            for widget in (self.view, self.entry):
+                widget.connect_after("focus-in-event", self.report)
 
         buffer = self.view.get_buffer()
         buffer.connect("insert-text", self.on_view_insert)
         buffer.connect("delete-range", self.on_view_delete)
         buffer.connect_after("changed", self.report)
         buffer.connect_after("notify::cursor-position", self.report)
-        self.entry.connect("insert-text", self.on_entry_insert)
-        self.entry.connect("delete-text", self.on_entry_delete)
+        self.editable.connect("insert-text", self.on_entry_insert)
+        self.editable.connect("delete-text", self.on_entry_delete)
         self.entry.connect_after("changed", self.report)
-        for widget in (self.view, self.entry):
-            widget.connect_after("focus-in-event", self.report)
         self.window.connect_after("notify::is-active", self.report)
-        self.window.connect("destroy", Gtk.main_quit)
+        self.window.connect("destroy", lambda *_: loop.quit())
         GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT,
                           GLib.IO_IN | GLib.IO_HUP, self.on_command)
 
-        self.window.show_all()
+        if not GTK4:
+            self.window.show_all()
         self.button.grab_focus()
         # No window manager: present() sets the X input focus itself.
         self.window.present()
@@ -84,10 +103,10 @@ class TwoFields:
 
     def cursors(self):
         return [self.view.get_buffer().props.cursor_position,
-                self.entry.props.cursor_position]
+                self.editable.get_position()]
 
     def focus(self):
-        return 1 if self.view.is_focus() else 2 if self.entry.is_focus() \
+        return 1 if self.view.is_focus() else 2 if self.editable.is_focus() \
             else 0
 
     def report(self, *_):
@@ -102,16 +121,16 @@ class TwoFields:
         send(event="delete", field=1, start=start.get_offset(),
              end=end.get_offset())
 
-    def on_entry_insert(self, entry, text, length, position):
+    def on_entry_insert(self, editable, text, length, position):
         send(event="insert", field=2, text=text)
 
-    def on_entry_delete(self, entry, start, end):
+    def on_entry_delete(self, editable, start, end):
         send(event="delete", field=2, start=start, end=end)
 
     def on_command(self, fd, condition):
         line = sys.stdin.readline()
         if not line or line.strip() == "quit":
-            Gtk.main_quit()
+            self.loop.quit()
             return False
         words = line.split()
         if words[:1] == ["focus"]:
@@ -122,5 +141,6 @@ class TwoFields:
 
 
 if __name__ == "__main__":
-    TwoFields(password="password" in sys.argv[2:])
-    Gtk.main()
+    main_loop = GLib.MainLoop()
+    TwoFields("password" in OPTIONS, main_loop)
+    main_loop.run()

@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""The test's handle on gtk_field.py, a real GTK 3 application."""
+"""The test's handle on gtk_field.py, a real GTK 3 or GTK 4 application."""
 
 import json
 import os
@@ -21,6 +21,15 @@ _SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                        "gtk_field.py")
 
 
+def gtk_argv(program, gtk=3, password_entry=False):
+    """The command line of gtk_field.py on GTK ``gtk`` (3 or 4)."""
+    if gtk not in (3, 4):
+        raise ValueError("gtk is 3 or 4")
+    return [DEBIAN_PYTHON, _SCRIPT, program] + \
+        (["password"] if password_entry else []) + \
+        (["gtk4"] if gtk == 4 else [])
+
+
 class GtkFieldApp:
     """Starts gtk_field.py in an X session and follows what it reports.
 
@@ -30,19 +39,20 @@ class GtkFieldApp:
         session: a started ``Session`` with ``x11=True``.
         program: the application's program name.
         password_entry: make field 2 a password field.
+        gtk: the GTK version, 3 or 4.
 
     Attributes:
         messages: every message the application has printed, in order.
         state: the last "state" message, or None.
     """
 
-    def __init__(self, session, program="xed", password_entry=False):
+    def __init__(self, session, program="xed", password_entry=False,
+                 gtk=3):
         if not session.display:
             raise ValueError("the GTK application needs an X session")
         env = session.app_env(GTK_IM_MODULE="fcitx", NO_AT_BRIDGE="1")
-        self._start(session, [DEBIAN_PYTHON, _SCRIPT, program] +
-                    (["password"] if password_entry else []), env,
-                    f"gtk-{program}", program)
+        self._start(session, gtk_argv(program, gtk, password_entry), env,
+                    f"gtk{gtk}-{program}", program)
 
     def _start(self, session, argv, env, log_name, program):
         """Starts the application and follows its reports; ``program`` is

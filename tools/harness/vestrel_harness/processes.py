@@ -172,3 +172,12 @@ def leftover_children():
             os.waitpid(int(entry), os.WNOHANG)
         found.append(f"{entry} {command or '(exited)'}")
     return found
+
+
+def resident_kib(pid):
+    """The resident memory (VmRSS) of process ``pid``, in KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmRSS for process {pid}")

@@ -1,12 +1,15 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""A real Qt 5 application with two text fields, driven by a test.
+"""A real Qt 5 or Qt 6 application with two text fields, driven by a test.
 
-Run with Debian's /usr/bin/python3 (python3-pyqt5), QT_IM_MODULE=fcitx
-and the session's bus, on any Qt platform (QT_QPA_PLATFORM=wayland or
-xcb). Argument: the application name (default "Telegram"). Qt's fcitx
-module reports the name of the executable as the program, which the
-handle (``fieldapps.qt_on_wayland``) makes this name.
+Run with Debian's /usr/bin/python3 (python3-pyqt5, python3-pyqt6),
+QT_IM_MODULE=fcitx and the session's bus, on any Qt platform
+(QT_QPA_PLATFORM=wayland or xcb). Arguments: the application name
+(default "Telegram"), then any of "password", which makes field 2 a
+password field (a QLineEdit in echo mode Password), and "qt6", which runs
+the same window on Qt 6. Qt's fcitx module reports the name of the
+executable as the program, which the handles (``fieldapps``) make this
+name.
 
 Field 1 is a QLineEdit, field 2 a QPlainTextEdit; a button has focus at
 start. Field 1 is the single-line one because a QPlainTextEdit's Multiline
@@ -26,12 +29,19 @@ follows every change and every focus change. Commands on stdin, one a
 line: "focus 0" (the button), "focus 1", "focus 2", "state", "quit".
 """
 
+import importlib
 import json
 import sys
 
-from PyQt5.QtCore import QSocketNotifier
-from PyQt5.QtWidgets import (QApplication, QLineEdit, QPlainTextEdit,
-                             QPushButton, QVBoxLayout, QWidget)
+OPTIONS = sys.argv[2:]
+QT6 = "qt6" in OPTIONS
+_QT = "PyQt6" if QT6 else "PyQt5"
+QSocketNotifier = importlib.import_module(_QT + ".QtCore").QSocketNotifier
+_widgets = importlib.import_module(_QT + ".QtWidgets")
+QApplication, QLineEdit, QPlainTextEdit, QPushButton, QVBoxLayout, \
+    QWidget = (getattr(_widgets, name) for name in (
+        "QApplication", "QLineEdit", "QPlainTextEdit", "QPushButton",
+        "QVBoxLayout", "QWidget"))
 
 
 def send(**message):
@@ -79,12 +89,15 @@ def reporting(base, field):
 
 
 class TwoFields(QWidget):
-    def __init__(self):
+    def __init__(self, password):
         super().__init__()
         self.setWindowTitle("vestrel e2e")
         self.resize(600, 300)
         self.button = QPushButton("start")
-        self.fields = (reporting(LineField, 1)(), reporting(TextField, 2)())
+        self.fields = (reporting(LineField, 1)(),
+                       reporting(LineField if password else TextField, 2)())
+        if password:
+            self.fields[1].setEchoMode(QLineEdit.EchoMode.Password)
         layout = QVBoxLayout(self)
         for widget in (self.button,) + self.fields:
             layout.addWidget(widget)
@@ -94,8 +107,9 @@ class TwoFields(QWidget):
         app = QApplication.instance()
         app.focusChanged.connect(self.report)
         app.applicationStateChanged.connect(self.report)
+        # Scoped enumeration names: Qt 6 knows no others.
         self.commands = QSocketNotifier(sys.stdin.fileno(),
-                                        QSocketNotifier.Read)
+                                        QSocketNotifier.Type.Read)
         self.commands.activated.connect(self.on_command)
         self.show()
         self.button.setFocus()
@@ -127,5 +141,5 @@ if __name__ == "__main__":
     # A steady text cursor: screenshots then differ only where the input
     # panel is.
     app.setCursorFlashTime(0)
-    window = TwoFields()
-    sys.exit(app.exec_())
+    window = TwoFields("password" in OPTIONS)
+    sys.exit(app.exec())

@@ -7,9 +7,11 @@ user nobody, with a runtime dir of its own; its socket is linked into the
 session's runtime dir, where the daemon and the applications find it.
 """
 
+import glob
 import os
 import pwd
 import socket
+import subprocess
 import time
 
 from .processes import Child
@@ -51,6 +53,18 @@ def start_sway(workdir, env, timeout=10.0):
         child.stop()
         raise
     return child, WAYLAND_NAME
+
+
+def swaymsg(workdir, command, timeout=5.0):
+    """Runs a sway command (e.g. "workspace 2") in the sway that
+    ``start_sway`` started below ``workdir``, through its IPC socket."""
+    sockets = glob.glob(os.path.join(workdir, "sway", "runtime",
+                                     "sway-ipc.*.sock"))
+    if len(sockets) != 1:
+        raise RuntimeError(f"not one sway IPC socket: {sockets}")
+    subprocess.run(["swaymsg", "-s", sockets[0], command], check=True,
+                   timeout=timeout, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
 
 
 def _as_unprivileged(command, workdir, owned):

@@ -4,7 +4,7 @@
 
 from . import weston
 from .session import Session
-from .sway import start_sway
+from .sway import start_sway, swaymsg
 from .xserver import start_xvfb
 
 COMPOSITORS = ("sway", "weston")
@@ -66,6 +66,12 @@ class WaylandSession(Session):
         if self.compositor == "weston":
             raise RuntimeError("weston starts its input method again")
         return super().stop_daemon()
+
+    def sway(self, command):
+        """Runs a sway command (e.g. "workspace 2") in the compositor."""
+        if self.compositor != "sway":
+            raise RuntimeError("only sway takes commands")
+        swaymsg(self.workdir, command)
 
     def app_env(self, **extra):
         """Environment for a Wayland application: the session's, with the

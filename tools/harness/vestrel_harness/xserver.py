@@ -3,6 +3,7 @@
 """A virtual X display (Xvfb) on a display number the server picks itself."""
 
 import os
+import subprocess
 
 from .processes import Child, read_line_from
 
@@ -23,3 +24,17 @@ def start_xvfb(workdir, env, timeout=10.0):
         child.stop()
         raise
     return child, display
+
+
+def focus_window(session, pid, timeout=10.0):
+    """Gives the X input focus to the window of process ``pid`` (by its
+    _NET_WM_PID), once it is mapped, as a window manager would on a click:
+    Xvfb runs none."""
+    def xdotool(*args):
+        return subprocess.run(["xdotool", *args], env=session.app_env(),
+                              check=True, timeout=timeout,
+                              capture_output=True, text=True).stdout
+    # A search with a command after it would take the command for a name.
+    window = xdotool("search", "--sync", "--onlyvisible", "--pid",
+                     str(pid)).split()[0]
+    xdotool("windowfocus", "--sync", window)

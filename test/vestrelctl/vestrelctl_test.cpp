@@ -394,7 +394,7 @@ TEST_F(VestrelctlCommitTest, PacedJobEndingEarlyIsARefusal) {
     EXPECT_EQ(commitsTo(field), std::vector<std::string>{"abcd"});
 }
 
-TEST_F(VestrelctlCommitTest, InterruptedJobGoesOnAndWatchSeesItsEnd) {
+TEST_F(VestrelctlCommitTest, InterruptedJobEndsAndTheNextOwnerHearsNothing) {
     Ctl commit({"commit", "--chunk", "4", "--pause", "2000", "abcdefgh"},
                bus.address());
     ASSERT_TRUE(commit.waitErr("] 4/8\n"));
@@ -408,16 +408,22 @@ TEST_F(VestrelctlCommitTest, InterruptedJobGoesOnAndWatchSeesItsEnd) {
     const std::string job =
         std::to_string(std::stoi(interrupted.err.substr(at + said.size())));
     EXPECT_EQ(interrupted.err.substr(at),
-              said + job + " goes on in the addon, unwatched\n");
+              said + job + " ends as vestrelctl leaves the bus\n");
 
-    // The addon signals whoever owns the name now, not who started the job.
-    const auto watched = run({"watch", "--count", "1", "--seconds", "10"});
+    // The job was the leaver's: whoever owns the name next is told nothing
+    // of it, and nothing more lands.
+    const auto watched = run({"watch", "--seconds", "2.5"});
     EXPECT_EQ(watched.status, 0) << watched;
-    EXPECT_EQ(maskTimestamps(watched.out),
-              "<time> Committed job=" + job +
-                  " status=0 (done: the last chunk was committed) "
-                  "delivered=8/8\n");
-    EXPECT_EQ(commitsTo(field), (std::vector<std::string>{"abcd", "efgh"}));
+    EXPECT_EQ(watched.out, "");
+    EXPECT_EQ(commitsTo(field), std::vector<std::string>{"abcd"});
+    const auto log = logMessages();
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [&job](const std::string &line) {
+                               return line.find(", задание " + job +
+                                                ", код 5, отдано 4 из 8") !=
+                                      std::string::npos;
+                           }),
+              log.end());
 }
 
 TEST_F(VestrelctlCommitTest, TextFromStandardInput) {

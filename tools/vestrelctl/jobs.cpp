@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "jobs.h"
+
+#include "busclient.h"
+#include "exitstatus.h"
+
+#include "inserter.h"
+
+#include <string>
+
+namespace vestrelctl {
+
+CommittedSignal
+awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
+         const std::function<void(const CommittedSignal &)> &progress) {
+    const auto deadline = std::chrono::steady_clock::now() + jobWaitLimit;
+    for (;;) {
+        const auto wait = client.next(deadline, &interrupts);
+        if (wait.end == BusClient::WaitEnd::deadline) {
+            throw Failure(ExitStatus::busFailure,
+                          "job " + std::to_string(job) +
+                              ": the addon reported no end in time");
+        }
+        if (wait.end == BusClient::WaitEnd::interrupted) {
+            throw Failure(ExitStatus::interrupted,
+                          "interrupted; job " + std::to_string(job) +
+                              " ends as vestrelctl leaves the bus");
+        }
+        const auto *committed =
+            std::get_if<CommittedSignal>(&wait.signal->what);
+        if (!committed || committed->job != job) {
+            continue;
+        }
+        progress(*committed);
+        if (committed->status != vestrel::commitPaced) {
+            return *committed;
+        }
+    }
+}
+
+} // namespace vestrelctl
