@@ -3,10 +3,11 @@
 """Base class of the end-to-end tests: each test runs its own sessions and
 must leave no process of its own behind."""
 
+import subprocess
 import unittest
 
 from vestrel_harness import (Companion, FrontendApp, Session,
-                             become_subreaper, leftover_children)
+                             become_subreaper, leftover_children, wait_until)
 
 become_subreaper()
 
@@ -43,3 +44,16 @@ class SessionCase(unittest.TestCase):
         since = len(companion.focus)
         field.focus_in()
         return companion.wait_focus(since)[0]
+
+    def run_program(self, session, argv, timeout=20.0):
+        """Runs a program of ``session`` (a companion) to its end while the
+        test side goes on handling its fields' signals, as applications
+        answer the daemon; returns (status, stdout lines, stderr)."""
+        program = subprocess.Popen(
+            argv, env=session.app_env(), stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, text=True)
+        self.addCleanup(program.kill)
+        wait_until(lambda: program.poll() is not None, timeout,
+                   what=f"the end of {argv[0]}")
+        out, err = program.communicate()
+        return program.returncode, out.splitlines(), err

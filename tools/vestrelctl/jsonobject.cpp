@@ -36,14 +36,16 @@ std::string jsonString(std::string_view text) {
             }
         }
     }
-    return out + "\"";
+    out += '"';
+    return out;
 }
 
 void JsonObject::key(std::string_view key) {
     if (!members_.empty()) {
         members_ += ",";
     }
-    members_ += jsonString(key) + ":";
+    members_ += jsonString(key);
+    members_ += ':';
 }
 
 JsonObject &JsonObject::number(std::string_view key, int64_t value) {
@@ -69,7 +71,10 @@ JsonObject &JsonObject::strings(std::string_view key,
     this->key(key);
     members_ += "[";
     for (size_t i = 0; i < values.size(); ++i) {
-        members_ += (i ? "," : "") + jsonString(values[i]);
+        if (i) {
+            members_ += ',';
+        }
+        members_ += jsonString(values[i]);
     }
     members_ += "]";
     return *this;
@@ -82,11 +87,18 @@ JsonObject &JsonObject::raw(std::string_view key, std::string_view json) {
 }
 
 std::string JsonObject::text() const {
-    return "{" + members_ + "}";
+    std::string text;
+    text.reserve(members_.size() + 2);
+    text += '{';
+    text += members_;
+    text += '}';
+    return text;
 }
 
 std::string JsonObject::line() const {
-    return text() + "\n";
+    std::string line = text();
+    line += '\n';
+    return line;
 }
 
 } // namespace vestrelctl

@@ -19,8 +19,14 @@ std::string progressLine(int32_t delivered, int32_t total, int width) {
         const int64_t part = std::clamp<int64_t>(delivered, 0, total);
         marks = static_cast<int>(part * width / total);
     }
-    return "[" + std::string(marks, '#') + std::string(width - marks, '-') +
-           "] " + std::to_string(delivered) + "/" + std::to_string(total);
+    std::string line = "[";
+    line.append(marks, '#');
+    line.append(width - marks, '-');
+    line += "] ";
+    line += std::to_string(delivered);
+    line += '/';
+    line += std::to_string(total);
+    return line;
 }
 
 ProgressBar::ProgressBar(std::FILE *out)
