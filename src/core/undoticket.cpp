@@ -62,17 +62,22 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
         before.valid ? std::min(before.cursor, before.anchor) : 0;
     // Where the field still starts with what the last ticket saw in place,
     // its code points are not read again: the mark goes on from there.
-    std::string placed;
     uint64_t knownPoints = 0;
     uint64_t knownMark = markOf(std::u32string(), 0, 0);
-    if (before.valid && !previous.placed.empty() &&
+    const bool known =
+        before.valid && !previous.placed.empty() &&
         previous.fieldId == ticket.fieldId &&
         previous.start + previous.length <= lower &&
-        before.text.compare(0, previous.placed.size(), previous.placed) == 0) {
+        before.text.compare(0, previous.placed.size(), previous.placed) == 0;
+    if (known) {
         Utf8Reader inserted(previous.placed, previous.startByte);
         knownMark = markOfUtf8(inserted, previous.length, previous.markBefore);
         knownPoints = previous.start + previous.length;
-        placed = std::move(previous.placed);
+    }
+    // The last ticket's buffer serves again, its memory already in use.
+    std::string placed = std::move(previous.placed);
+    if (!known) {
+        placed.clear();
     }
     Utf8Reader counter(before.text, placed.size());
     if (before.valid &&
