@@ -191,12 +191,14 @@ TEST_F(CommitTest, OwnerChangeEndsAJobAndTellsOnlyItsStarter) {
         if (!c.leaveTheBus) {
             EXPECT_EQ(nextCommitted(), (Committed{reply.i(1), 5, 4, 10}));
         }
+        // Read on the instance's thread: done with the owner change, the
+        // job's log line (written after its signal) included.
+        EXPECT_EQ(commitsTo(field), std::vector<std::string>{"abcd"});
         EXPECT_EQ(logMessages().back(),
                   "Commit: номер " + std::to_string(number) + ", задание " +
                       std::to_string(reply.i(1)) +
                       ", код 5, отдано 4 из 10, кусков 1 из 3, наибольшее "
                       "опоздание 0 мкс");
-        EXPECT_EQ(commitsTo(field), std::vector<std::string>{"abcd"});
         for (const auto &signal : stranger->drainSignals()) {
             EXPECT_NE(signal.member, "Committed");
         }
