@@ -9,10 +9,6 @@
 
 namespace vestrel {
 
-// The framework's capability flag asking for the input method to be off; no
-// kind, but tracked next to the kinds.
-constexpr uint64_t disableFlag = 1ULL << 40;
-
 // Field kinds from the framework's 64-bit capability flags (bits 0 to 8).
 uint32_t kindsOf(uint64_t flags);
 
