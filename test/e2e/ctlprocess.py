@@ -22,6 +22,7 @@ class Ctl:
 
     Attributes:
         lines: the lines written to standard output so far, decoded.
+        errors: the lines written to standard error so far, decoded.
     """
 
     def __init__(self, env, args, stdin=subprocess.PIPE):
@@ -29,12 +30,12 @@ class Ctl:
                                         stdin=stdin, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         self.lines = []
-        self._err = []
+        self.errors = []
         self._readers = [
             threading.Thread(target=self._read, args=(self.process.stdout,
                                                       self.lines)),
             threading.Thread(target=self._read, args=(self.process.stderr,
-                                                      self._err)),
+                                                      self.errors)),
         ]
         for reader in self._readers:
             reader.start()
@@ -80,7 +81,7 @@ class Ctl:
             if stream and not stream.closed:
                 stream.close()
         return (self.process.returncode, "\n".join(self.lines),
-                "\n".join(self._err))
+                "\n".join(self.errors))
 
     def kill(self):
         if self.process.poll() is None:

@@ -4,6 +4,7 @@
 and fields of Fcitx5's D-Bus frontend."""
 
 import os
+import re
 import signal
 import sys
 import time
@@ -97,12 +98,20 @@ class TypeTest(FieldCase):
         ctl = Ctl(self.env, ["type", "--delay", "150", "abcdefgh"])
         ctl.close_input()
         wait_until(lambda: len(self.field.commits) >= 2)
+        # Held while the text goes on, vestrelctl has progress unread when
+        # the interrupt comes; what it says must still cover the field.
+        ctl.process.send_signal(signal.SIGSTOP)
+        wait_until(lambda: len(self.field.commits) >= 3)
+        seen = len(self.field.commits)
         ctl.process.send_signal(signal.SIGINT)
+        ctl.process.send_signal(signal.SIGCONT)
         status, _, err = ctl.finish()
         self.assertEqual(status, 130)
-        self.assertRegex(err, r"^vestrelctl: typed [2-7] of 8 code points, "
-                              r"then: interrupted; job \d+ ends as vestrelctl "
-                              r"leaves the bus$")
+        match = re.fullmatch(r"vestrelctl: typed ([2-7]) of 8 code points, "
+                             r"then: interrupted; job \d+ ends as vestrelctl "
+                             r"leaves the bus", err)
+        self.assertIsNotNone(match, err)
+        self.assertGreaterEqual(int(match[1]), seen)
 
     def test_refusals_say_how_far_the_text_got(self):
         self.field.focus_out()
@@ -191,13 +200,16 @@ class TypeLinesTest(FieldCase):
         other.focus_out()
         pump(0.05)
         ctl.write("three\n\n")
-        time.sleep(0.2)
+        wait_until(lambda: ctl.errors, what="line 3 refused")
         other.focus_in()
         pump(0.05)
         ctl.write(b"four\xff\nfive")
         ctl.close_input()
         status, out, err = ctl.finish()
+        # The last commit may still be on its way when vestrelctl has gone.
+        wait_until(lambda: len(other.commits) >= 2, what="line 6")
         self.assertEqual(other.commits, [", two", ", five"])
+        self.assertEqual(self.field.commits, ["one"])
         self.assertEqual((status, out), (1, ""))
         self.assertEqual(err.splitlines(), [
             "vestrelctl: line 3: typed 0 of 7 code points, then stopped: no "

@@ -26,6 +26,8 @@ constexpr char ownerName[] = "vestrel.Vestrel";
 constexpr char driverName[] = "org.freedesktop.DBus";
 constexpr char driverPath[] = "/org/freedesktop/DBus";
 constexpr uint64_t callTimeoutUs = 10'000'000;
+// Short, so that an interrupt never waits long for a stuck fcitx5.
+constexpr uint64_t catchUpTimeoutUs = 1'000'000;
 // poll() takes an int; longer waits go round the loop again.
 constexpr int64_t longestPollMs = 60'000;
 
@@ -376,14 +378,38 @@ int BusClient::onNameLost(sd_bus_message *message, void *userdata,
     return 0;
 }
 
+void BusClient::catchUp() {
+    Message request;
+    if (sd_bus_message_new_method_call(
+            bus_.get(), &request.get, daemon_.c_str(), "/",
+            "org.freedesktop.DBus.Peer", "Ping") < 0) {
+        return;
+    }
+    // A peer answers in the order it sends: once the reply is in, so is
+    // every signal sent before it, queued behind the call.
+    Message reply;
+    CallError error;
+    sd_bus_call(bus_.get(), request.get, catchUpTimeoutUs, &error.get,
+                &reply.get);
+    while (sd_bus_process(bus_.get(), nullptr) > 0) {
+    }
+}
+
+std::optional<InputSignal> BusClient::received() {
+    if (signals_.empty()) {
+        return std::nullopt;
+    }
+    InputSignal signal = signals_.front();
+    signals_.pop_front();
+    return signal;
+}
+
 BusClient::Wait
 BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
                 Interrupts *interrupts, int inputFd) {
     for (;;) {
-        if (!signals_.empty()) {
-            Wait wait{WaitEnd::signal, signals_.front()};
-            signals_.pop_front();
-            return wait;
+        if (auto signal = received()) {
+            return {WaitEnd::signal, std::move(signal)};
         }
         if (daemonLeft_) {
             throw busFailure("fcitx5 left the session bus");

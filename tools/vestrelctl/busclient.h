@@ -56,6 +56,13 @@ public:
     Wait next(std::optional<std::chrono::steady_clock::time_point> deadline,
               Interrupts *interrupts, int inputFd = -1);
 
+    // Makes sure that every signal fcitx5 sent before this call has been
+    // received, by a round trip to its connection that waits a second at
+    // most; when fcitx5 is gone or stuck, what has come is all there is.
+    void catchUp();
+    // The next signal already received, without waiting.
+    std::optional<InputSignal> received();
+
     // The unique name that owns `name`, empty when none does.
     static std::string nameOwner(sd_bus *bus, const char *name);
     // A unique name with its process as far as the bus tells, e.g.

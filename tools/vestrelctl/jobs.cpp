@@ -10,6 +10,14 @@
 #include <string>
 
 namespace vestrelctl {
+namespace {
+
+const CommittedSignal *ofJob(const InputSignal &signal, int32_t job) {
+    const auto *committed = std::get_if<CommittedSignal>(&signal.what);
+    return committed && committed->job == job ? committed : nullptr;
+}
+
+} // namespace
 
 CommittedSignal
 awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
@@ -23,13 +31,20 @@ awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
                               ": the addon reported no end in time");
         }
         if (wait.end == BusClient::WaitEnd::interrupted) {
+            // Committed signals sent before the interrupt may still be on
+            // their way: the job may have got further than read so far.
+            client.catchUp();
+            while (const auto signal = client.received()) {
+                if (const auto *committed = ofJob(*signal, job)) {
+                    progress(*committed);
+                }
+            }
             throw Failure(ExitStatus::interrupted,
                           "interrupted; job " + std::to_string(job) +
                               " ends as vestrelctl leaves the bus");
         }
-        const auto *committed =
-            std::get_if<CommittedSignal>(&wait.signal->what);
-        if (!committed || committed->job != job) {
+        const auto *committed = ofJob(*wait.signal, job);
+        if (!committed) {
             continue;
         }
         progress(*committed);
