@@ -114,6 +114,12 @@ class SoakRun:
         self.field_of = {}
         self.jobs = {}
         self.last_one_piece = None
+        # A field deletes before its own cursor, and nothing orders a cursor
+        # move the daemon has not yet been told of against an Undo on its
+        # way: the user here keeps the cursor of the Undo's field still
+        # from the move's report to the replacement's arrival.
+        self.cursor_moves = {}
+        self.replacing = None
         self._signals_seen = 0
 
     def close(self):
@@ -144,8 +150,9 @@ class SoakRun:
         return elapsed
 
     def send_field(self, cmd, key, **arguments):
+        """Sends a command for the field ``key``; returns its number."""
         client, index = key
-        self.clients[client].send(cmd, field=index, **arguments)
+        return self.clients[client].send(cmd, field=index, **arguments)
 
     # Operations of the user.
 
@@ -166,8 +173,21 @@ class SoakRun:
         self.field_of[self.number] = key
 
     def cursor(self):
-        self.send_field("cursor", self.focused,
-                        at=self.random.randint(0, 200))
+        if self.replacing and self.replacing[0] == self.focused:
+            self.await_replacement()
+        self.cursor_moves[self.focused] = self.send_field(
+            "cursor", self.focused, at=self.random.randint(0, 200))
+
+    def await_replacement(self):
+        """Waits until the field of the last successful Undo has the
+        replacement; if it never comes, the check finds it lost."""
+        (client, index), text = self.replacing
+        self.replacing = None
+        try:
+            wait_until(lambda: text in self.clients[client].commits(index),
+                       5.0, "the replacement")
+        except TimeoutError:
+            pass
 
     def key(self):
         letter = self.random.randrange(26)
@@ -229,6 +249,10 @@ class SoakRun:
                       lambda: self.owner.undo_check(self.quoted_number()))
             return
         number, inserted = self.last_one_piece
+        client, _ = inserted.target
+        moved = self.cursor_moves.get(inserted.target, 0)
+        wait_until(lambda: self.clients[client].done >= moved, 5.0,
+                   "the cursor move's report")
         replacement = self.request("undo", self.random.randint(1, 4),
                                    inserted.target)
         code = self.call("Undo", lambda: self.owner.undo(
@@ -237,6 +261,7 @@ class SoakRun:
             inserted.undone = True
             replacement.delivered = len(replacement.text)
             self.last_one_piece = None
+            self.replacing = (inserted.target, replacement.text)
 
     def cue(self):
         up = self.request("cue", self.random.randint(1, 4))

@@ -67,6 +67,21 @@ class FrontendUndoTest(SessionCase):
                 self.assertNotIn("world", field.text)
                 field.destroy()
 
+    def test_a_key_typed_as_the_undo_arrives_follows_the_replacement(self):
+        # The Undo's deletion and commit are on their way (not yet handled
+        # by the field) when the key is pressed: the daemon sees the key
+        # after them, so the typed letter must land after the replacement,
+        # not inside the deletion.
+        field, number = self.insert("xed")
+        self.assertEqual(self.owner.undo_check(number), 0)
+        self.assertEqual(self.owner.undo(number, "wrold", "world"), 0)
+        pressed = []
+        field.press_key(KEY_A, "a", then=lambda: pressed.append(True))
+        wait_until(lambda: pressed, what="the key's answer")
+        self.assertEqual(field.text, "Hello worlda")
+        self.assertEqual(field.errors, [])
+        field.destroy()
+
 
 if __name__ == "__main__":
     unittest.main()

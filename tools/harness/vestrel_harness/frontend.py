@@ -116,19 +116,50 @@ class EditorField:
     def reset(self):
         self._call("Reset")
 
-    def press_key(self, keysym, text):
+    def press_key(self, keysym, text, then=None):
         """Presses and releases one key through ProcessKeyEvent; when the
         input method leaves the press alone, ``text`` is typed into the
-        buffer as a toolkit would, and the surrounding text reported."""
-        if not self._key(keysym, False):
+        buffer as a toolkit would, and the surrounding text reported.
+
+        Without ``then`` the press waits for its answer, and signals that
+        arrive meanwhile are handled only after the typed text. With
+        ``then`` the press is sent without waiting, as a toolkit's module
+        does: the answer is handled in turn with the signals, so what the
+        daemon committed or deleted before it saw the key lands before the
+        typed text; ``then()`` is called after the release."""
+        if then is None:
+            self._after_press(self._key(keysym, False), keysym, text)
+            return
+
+        def answered(handled):
+            try:
+                self._after_press(bool(handled), keysym, text)
+            except dbus.DBusException as error:
+                self.errors.append(error.get_dbus_name())
+            then()
+
+        def failed(error):
+            self.errors.append(error.get_dbus_name())
+            then()
+
+        self._context.get_dbus_method("ProcessKeyEvent", CONTEXT_INTERFACE)(
+            *self._key_arguments(keysym, False), timeout=CALL_TIMEOUT_S,
+            reply_handler=answered, error_handler=failed)
+
+    def _after_press(self, handled, keysym, text):
+        if not handled:
             self._insert(text)
             self.report_surrounding()
         self._key(keysym, True)
 
     def _key(self, keysym, release):
-        return bool(self._call("ProcessKeyEvent", dbus.UInt32(keysym),
-                               dbus.UInt32(0), dbus.UInt32(0),
-                               dbus.Boolean(release), dbus.UInt32(0)))
+        return bool(self._call("ProcessKeyEvent",
+                               *self._key_arguments(keysym, release)))
+
+    @staticmethod
+    def _key_arguments(keysym, release):
+        return (dbus.UInt32(keysym), dbus.UInt32(0), dbus.UInt32(0),
+                dbus.Boolean(release), dbus.UInt32(0))
 
     def destroy(self):
         for receiver in self._receivers:

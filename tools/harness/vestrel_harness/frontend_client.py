@@ -11,7 +11,8 @@ from 1):
 
     {"cmd": "field", "flags": F, "text": T}   a new field, numbered from 0
     {"cmd": "focus_in" | "focus_out" | "reset" | "destroy", "field": I}
-    {"cmd": "key", "field": I, "keysym": K, "text": T}
+    {"cmd": "key", "field": I, "keysym": K, "text": T}   done once the
+        daemon has answered, in turn with its signals; later commands wait
     {"cmd": "cursor", "field": I, "at": P}    moves the cursor, reports it
     {"cmd": "state"}
 
@@ -21,6 +22,7 @@ changes a field, and after "state" ``{"event": "state", "fields":
 [{"text": T, "cursor": C, "errors": [...]}, ...]}``.
 """
 
+import collections
 import json
 import os
 import sys
@@ -46,9 +48,26 @@ class Client:
         self.app = FrontendApp(bus_address, program)
         self.fields = []
         self.seq = 0
+        self._waiting = collections.deque()
+        self._key_pending = False
 
-    def run(self, command):
+    def take(self, command):
+        """Carries out ``command``, or queues it behind a key press that
+        awaits the daemon's answer."""
+        self._waiting.append(command)
+        self._carry_on()
+
+    def _carry_on(self):
+        while self._waiting and not self._key_pending:
+            self._run(self._waiting.popleft())
+
+    def _run(self, command):
         name = command["cmd"]
+        if name == "key":
+            self._key_pending = True
+            self.fields[command["field"]].press_key(
+                command["keysym"], command["text"], then=self._key_done)
+            return
         if name == "field":
             self._new_field(command["flags"], command.get("text", ""))
         elif name == "state":
@@ -57,9 +76,7 @@ class Client:
                 for f in self.fields])
         else:
             field = self.fields[command["field"]]
-            if name == "key":
-                field.press_key(command["keysym"], command["text"])
-            elif name == "cursor":
+            if name == "cursor":
                 field.cursor = field.anchor = min(command["at"],
                                                   len(field.text))
                 field.report_surrounding()
@@ -67,8 +84,16 @@ class Client:
                 getattr(field, name)()
             else:
                 raise ValueError(f"unknown command {name!r}")
+        self._done()
+
+    def _done(self):
         self.seq += 1
         send(event="done", seq=self.seq)
+
+    def _key_done(self):
+        self._key_pending = False
+        self._done()
+        self._carry_on()
 
     def _new_field(self, flags, text):
         index = len(self.fields)
@@ -97,7 +122,7 @@ def main():
         lines = (partial[0] + data).split(b"\n")
         partial[0] = lines.pop()
         for line in lines:
-            client.run(json.loads(line))
+            client.take(json.loads(line))
         return True
 
     GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT,
