@@ -411,6 +411,10 @@ BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
         if (auto signal = received()) {
             return {WaitEnd::signal, std::move(signal)};
         }
+        if (interruptPending_) {
+            interruptPending_ = false;
+            return {WaitEnd::interrupted, std::nullopt};
+        }
         if (daemonLeft_) {
             throw busFailure("fcitx5 left the session bus");
         }
@@ -454,7 +458,11 @@ BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
         }
         if (fds[1].revents & POLLIN) {
             interrupts->consume();
-            return {WaitEnd::interrupted, std::nullopt};
+            // A job's progress sent before the interrupt may still be on
+            // its way: it is told first.
+            catchUp();
+            interruptPending_ = true;
+            continue;
         }
         // Hang-up and error are readable too: the read tells what happened.
         if (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {

@@ -51,17 +51,11 @@ public:
     };
     // The next signal of the addon, in arrival order; without a deadline it
     // waits until a signal or an interrupt comes, or `inputFd` (when not -1)
-    // is readable. Throws when fcitx5 leaves the bus, since no signal can
-    // come after that, and when this client loses vestrel.Vestrel.
+    // is readable. An interrupt comes after every signal fcitx5 sent before
+    // it. Throws when fcitx5 leaves the bus, since no signal can come after
+    // that, and when this client loses vestrel.Vestrel.
     Wait next(std::optional<std::chrono::steady_clock::time_point> deadline,
               Interrupts *interrupts, int inputFd = -1);
-
-    // Makes sure that every signal fcitx5 sent before this call has been
-    // received, by a round trip to its connection that waits a second at
-    // most; when fcitx5 is gone or stuck, what has come is all there is.
-    void catchUp();
-    // The next signal already received, without waiting.
-    std::optional<InputSignal> received();
 
     // The unique name that owns `name`, empty when none does.
     static std::string nameOwner(sd_bus *bus, const char *name);
@@ -73,6 +67,12 @@ public:
 private:
     static int onAddonSignal(sd_bus_message *message, void *userdata,
                              sd_bus_error *error);
+    // Makes sure that every signal fcitx5 sent before this call has been
+    // received, by a round trip to its connection that waits a second at
+    // most; when fcitx5 is gone or stuck, what has come is all there is.
+    void catchUp();
+    // The next signal already received, without waiting.
+    std::optional<InputSignal> received();
     static int onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
                                     sd_bus_error *error);
     static int onNameLost(sd_bus_message *message, void *userdata,
@@ -89,6 +89,9 @@ private:
     bool daemonLeft_ = false;
     bool nameLost_ = false;
     std::deque<InputSignal> signals_;
+    // An interrupt taken while signals sent before it were still on their
+    // way: told once those are.
+    bool interruptPending_ = false;
 };
 
 } // namespace vestrelctl

@@ -3,7 +3,6 @@
 #include "jobs.h"
 
 #include "busclient.h"
-#include "exitstatus.h"
 
 #include "inserter.h"
 
@@ -19,6 +18,12 @@ const CommittedSignal *ofJob(const InputSignal &signal, int32_t job) {
 
 } // namespace
 
+Failure interruptedDuring(int32_t job) {
+    return Failure(ExitStatus::interrupted,
+                   "interrupted; job " + std::to_string(job) +
+                       " ends as vestrelctl leaves the bus");
+}
+
 CommittedSignal
 awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
          const std::function<void(const CommittedSignal &)> &progress) {
@@ -31,17 +36,7 @@ awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
                               ": the addon reported no end in time");
         }
         if (wait.end == BusClient::WaitEnd::interrupted) {
-            // Committed signals sent before the interrupt may still be on
-            // their way: the job may have got further than read so far.
-            client.catchUp();
-            while (const auto signal = client.received()) {
-                if (const auto *committed = ofJob(*signal, job)) {
-                    progress(*committed);
-                }
-            }
-            throw Failure(ExitStatus::interrupted,
-                          "interrupted; job " + std::to_string(job) +
-                              " ends as vestrelctl leaves the bus");
+            throw interruptedDuring(job);
         }
         const auto *committed = ofJob(*wait.signal, job);
         if (!committed) {

@@ -4,6 +4,7 @@
 #ifndef VESTRELCTL_JOBS_H
 #define VESTRELCTL_JOBS_H
 
+#include "exitstatus.h"
 #include "replies.h"
 
 #include <chrono>
@@ -22,6 +23,10 @@ constexpr std::chrono::seconds jobWaitLimit{90};
 // each one of that job, the last included. Throws Failure when the addon
 // reports no end in time or on an interrupt (ExitStatus::interrupted, with
 // `delivered` so far in the message).
+// The failure of a client interrupted while `job` runs: the job ends as
+// the client leaves the bus, since it was the owner's.
+Failure interruptedDuring(int32_t job);
+
 CommittedSignal
 awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
          const std::function<void(const CommittedSignal &)> &progress);

@@ -105,9 +105,7 @@ private:
 
     void interrupted() {
         if (runningJob_) {
-            throw Failure(ExitStatus::interrupted,
-                          "interrupted; job " + std::to_string(*runningJob_) +
-                              " ends as vestrelctl leaves the bus");
+            throw interruptedDuring(*runningJob_);
         }
     }
 
