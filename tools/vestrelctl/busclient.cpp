@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "busclient.h"
 
+#include "busnames.h"
 #include "exitstatus.h"
 #include "interrupts.h"
 
@@ -19,10 +20,6 @@
 namespace vestrelctl {
 namespace {
 
-constexpr char fcitxName[] = "org.fcitx.Fcitx5";
-constexpr char objectPath[] = "/vestrel/Input";
-constexpr char interfaceName[] = "vestrel.Input1";
-constexpr char ownerName[] = "vestrel.Vestrel";
 constexpr char driverName[] = "org.freedesktop.DBus";
 constexpr char driverPath[] = "/org/freedesktop/DBus";
 constexpr uint64_t callTimeoutUs = 10'000'000;

@@ -3,6 +3,7 @@
 #include "doctor.h"
 
 #include "busclient.h"
+#include "busnames.h"
 #include "exitstatus.h"
 
 #include <cstdio>
@@ -17,9 +18,6 @@
 
 namespace vestrelctl {
 namespace {
-
-constexpr char fcitxName[] = "org.fcitx.Fcitx5";
-constexpr char ownerName[] = "vestrel.Vestrel";
 
 enum class Verdict { ok, note, fail };
 
@@ -235,7 +233,7 @@ bool busChecks(Report &report, sd_bus *bus, std::string &daemon) {
         return false;
     }
     report.ok("fcitx5", BusClient::describeConnection(bus, daemon));
-    if (!offers(bus, daemon, "/vestrel/Input", "vestrel.Input1")) {
+    if (!offers(bus, daemon, objectPath, interfaceName)) {
         report.fail("vestrel addon",
                     "fcitx5 has no vestrel.Input1 at /vestrel/Input",
                     "install vestrel where fcitx5 looks for addons "
