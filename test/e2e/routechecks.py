@@ -12,12 +12,16 @@ insertion the application received, on the time.monotonic clock) and
 ``shown()`` (the field's text).
 """
 
+import collections
 import os
 import time
 
 from sessioncase import SessionCase
 from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
+from vestrel_harness.fieldapps import field_app_on_wayland
+from vestrel_harness.panelmonitor import PanelMonitor
+from vestrel_harness.processes import CannotRun
 from vestrel_harness.screens import changed_box, screenshot
 from vestrel_harness.wayland_session import WaylandSession
 
@@ -74,7 +78,10 @@ class WaylandCase(RouteCase):
         # The input method's name, shown in the panel for a second after
         # focus-in, would take the panel from a cue and show on screen.
         session = WaylandSession(compositor, show_im_info=False)
-        session.__enter__()
+        try:
+            session.__enter__()
+        except CannotRun as reason:
+            self.skipTest(f"{compositor} cannot run here: {reason}")
         self.addCleanup(session.stop)
         return session
 
@@ -247,6 +254,32 @@ class RouteChecks:
                          "no panel left after CueOff")
 
 
+SECRET_TEST = "test_password_field_is_secret_and_gets_text_in_one_piece"
+# Why GTK 3's password field goes unflagged on the native routes.
+GTK3_HIDDEN_ENTRY = ("GTK 3 tells text-input-v3 of a password field only by "
+                     "its input purpose, which an Entry hidden with "
+                     "set_visibility(False) does not set")
+
+
+class ToolkitPanelChecks:
+    """Mixed into a ``RouteCase`` on the D-Bus route, where the toolkit's
+    module draws the panel itself; ``cue_near(box)`` tells whether a box
+    lies where the panel of the case's first field belongs."""
+
+    def test_cue_reaches_the_toolkit_and_is_drawn(self):
+        monitor = PanelMonitor(self.session.bus_address)
+        self.addCleanup(monitor.close)
+        self.check_cue_drawn(self.cue_near)
+        # The monitor may see the last update a moment after the screen.
+        wait_until(lambda: len(monitor.panels) >= 3, what="three panels")
+        self.assertEqual(
+            [(p["aux_up"], p["preedit"], p["aux_down"])
+             for p in monitor.panels],
+            [("Говорите", "…слушаю", ""),
+             ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"),
+             ("", "", "")])
+
+
 class SecretFieldChecks:
     """Mixed into a ``FieldAppCase`` whose application's field
     ``secret_field`` is one the toolkit flags as a password field; the
@@ -278,3 +311,73 @@ class SecretFieldChecks:
         log = self.session.log.text()
         self.assertEqual([word for word in SECRET.split() if word in log],
                          [])
+
+
+class ScreenPanelChecks:
+    """Mixed into a ``RouteCase`` on a native route whose compositor shows
+    the daemon's own panel; ``cue_near(box)`` as for
+    ``ToolkitPanelChecks``."""
+
+    def test_cue_is_drawn_by_the_compositor(self):
+        self.check_cue_drawn(self.cue_near)
+
+
+# One application route of a compositor: ``toolkit`` ("gtk3", "gtk4",
+# "qt5", "qt6") on ``route`` ("native" or "dbus") as ``app_name``; what the
+# daemon reports for it (``program``, ``frontend``, ``secret_kinds`` of its
+# password field, or why the route does not flag it); ``cue``: "screen" (the compositor draws the daemon's
+# panel), "toolkit" (the module draws it beside the field), "toolkit
+# window" (the module draws it in a window of its own, which the
+# compositor places anywhere) or why it is never on screen.
+Row = collections.namedtuple(
+    "Row", "toolkit route app_name program frontend secret_kinds cue")
+
+
+class _RowCase(FieldAppCase, WaylandCase):
+    compositor = None
+    row = None
+
+    def start_route_session(self):
+        return self.start_wayland_session(self.compositor)
+
+    def start_app(self):
+        return field_app_on_wayland(self.session, self.row.toolkit,
+                                    self.row.route, self.row.app_name,
+                                    password_entry=True)
+
+
+def _anywhere(box):
+    return True
+
+
+def _skipped(why):
+    def test(self):
+        self.skipTest(why)
+    return test
+
+
+def row_cases(module, compositor, rows, cue_near):
+    """One test case class per row of ``rows`` on ``compositor``, each
+    with the route checks, the password field's and the cue's, named as
+    "Gtk3NativeTest" in the test module ``module``; ``cue_near(box)`` as
+    for ``ToolkitPanelChecks``. Returns ``{name: class}`` for the module's
+    globals."""
+    cases = {}
+    for row in rows:
+        cue = {"screen": ScreenPanelChecks, "toolkit": ToolkitPanelChecks,
+               "toolkit window": ToolkitPanelChecks}.get(row.cue)
+        bases = (RouteChecks, SecretFieldChecks) + \
+            ((cue,) if cue else ()) + (_RowCase,)
+        name = f"{row.toolkit.capitalize()}{row.route.capitalize()}Test"
+        attributes = {
+            "__module__": module, "compositor": compositor, "row": row,
+            "program": row.program, "frontend": row.frontend,
+            "secret_kinds": row.secret_kinds,
+            "cue_near": staticmethod(_anywhere if row.cue == "toolkit window"
+                                     else cue_near)}
+        if not cue:
+            attributes["test_cue"] = _skipped(row.cue)
+        if isinstance(row.secret_kinds, str):
+            attributes[SECRET_TEST] = _skipped(row.secret_kinds)
+        cases[name] = type(name, bases, attributes)
+    return cases

@@ -2,16 +2,23 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """A private Wayland session: bus, compositor and fcitx5."""
 
-from . import weston
+from .kwin import start_kwin
+from .launched import WAYLAND_NAME
 from .session import Session
 from .sway import start_sway, swaymsg
+from .weston import start_weston
 from .xserver import start_xvfb
 
-COMPOSITORS = ("sway", "weston")
-# The daemon's Wayland connection and its input-method frontends; weston
-# also shows the daemon's own panel.
+# The daemon's Wayland connection and its input-method frontends, and the
+# daemon's own panel where the compositor shows it.
 _WAYLAND_ADDONS = ("wayland", "waylandim")
 _PANEL_ADDONS = ("classicui",)
+# Compositors that start the daemon themselves as their input method (the
+# only one they give input-method-v1), nested in an X display.
+_LAUNCHING = {"weston": start_weston, "kwin": start_kwin}
+# Compositors to which the daemon connects as a client, started before it.
+_HOSTING = {"sway": start_sway}
+COMPOSITORS = tuple(_HOSTING) + tuple(_LAUNCHING)
 
 
 class WaylandSession(Session):
@@ -24,10 +31,11 @@ class WaylandSession(Session):
     with its Wayland addons (input-method-v2 for native clients); the
     D-Bus frontend serves GTK and Qt with their fcitx modules.
 
-    "weston": Xvfb, weston nested in it, and fcitx5 started by weston as
-    its input method (input-method-v1) with the classic panel, which
-    weston draws; ``display`` is the X display (for screenshots and the
-    pointer), never given to the applications.
+    "weston", "kwin": Xvfb, the compositor nested in it, and fcitx5
+    started by the compositor as its input method (input-method-v1) with
+    the classic panel, which the compositor draws; ``display`` is the X
+    display (for screenshots and the pointer), never given to the
+    applications.
 
     Other arguments are those of ``Session``, except ``x11``.
     """
@@ -41,30 +49,32 @@ class WaylandSession(Session):
 
     def _start_display(self, env):
         env.pop("DISPLAY", None)
-        if self.compositor == "sway":
-            sway, self.wayland_display = start_sway(self.workdir, env)
-            self._children.append(sway)
+        if self.compositor in _HOSTING:
+            child, self.wayland_display = _HOSTING[self.compositor](
+                self.workdir, env)
+            self._children.append(child)
             env["WAYLAND_DISPLAY"] = self.wayland_display
             return _WAYLAND_ADDONS
         xvfb, self.display = start_xvfb(self.workdir, env)
         self._children.append(xvfb)
-        self.wayland_display = weston.WAYLAND_NAME
         return _WAYLAND_ADDONS + _PANEL_ADDONS
 
     def _start_daemon(self, env, addons):
-        if self.compositor == "sway":
+        if self.compositor in _HOSTING:
             super()._start_daemon(env, addons)
             return
-        compositor, daemon, self.log = weston.start_weston(
+        compositor, daemon, self.log = _LAUNCHING[self.compositor](
             self.workdir, env, self.display, self.addon_dir, self.data_dir,
             addons, self.log_rules)
-        # Stopped newest first: weston, then the daemon it started.
+        self.wayland_display = WAYLAND_NAME
+        # Stopped newest first: the compositor, then the daemon it started.
         self._children += [daemon, compositor]
         self._daemon = daemon
 
     def stop_daemon(self):
-        if self.compositor == "weston":
-            raise RuntimeError("weston starts its input method again")
+        if self.compositor in _LAUNCHING:
+            raise RuntimeError(f"{self.compositor} starts its input method "
+                               "again")
         return super().stop_daemon()
 
     def sway(self, command):
