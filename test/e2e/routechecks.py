@@ -34,6 +34,9 @@ PACE_MS = 400
 PANEL_MIN = (40, 25)
 # Each screenshot and comparison takes a tenth of a second or so.
 SCREEN_S = 3.0
+# A cue, and a longer one: (text, preedit, aux_down).
+CUES = (("Говорите", "…слушаю", ""),
+        ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"))
 
 
 class RouteCase(SessionCase):
@@ -233,17 +236,21 @@ class RouteChecks:
     def check_cue_drawn(self, near):
         """A cue shows a panel on screen, a longer one a wider panel, and
         CueOff takes it away. ``near(box)`` tells whether a box lies where
-        the field's panel belongs."""
+        the field's panel belongs; None: the screen is not looked at, the
+        cues are only sent."""
+        if near is None:
+            for cue in CUES:
+                self.assertEqual(self.owner.cue(*cue), 0)
+            self.assertEqual(self.owner.cue_off(), 0)
+            return
         base = self.screen("base")
 
         def panel(box):
             return box is not None and box[2] >= PANEL_MIN[0] and \
                 box[3] >= PANEL_MIN[1] and near(box)
-        self.assertEqual(self.owner.cue("Говорите", "…слушаю"), 0)
+        self.assertEqual(self.owner.cue(*CUES[0]), 0)
         short = self.wait_screen(base, panel, "the cue's panel")
-        self.assertEqual(
-            self.owner.cue("Говорите, я слушаю внимательно", "…слушаю",
-                           "🎤 rec"), 0)
+        self.assertEqual(self.owner.cue(*CUES[1]), 0)
         self.wait_screen(base, lambda box: panel(box) and box[2] > short[2],
                          "a wider panel for the longer cue")
         self.assertEqual(self.owner.cue_off(), 0)
@@ -263,8 +270,8 @@ GTK3_HIDDEN_ENTRY = ("GTK 3 tells text-input-v3 of a password field only by "
 
 class ToolkitPanelChecks:
     """Mixed into a ``RouteCase`` on the D-Bus route, where the toolkit's
-    module draws the panel itself; ``cue_near(box)`` tells whether a box
-    lies where the panel of the case's first field belongs."""
+    module draws the panel itself; ``cue_near`` as ``check_cue_drawn``'s
+    ``near`` for the case's first field."""
 
     def test_cue_reaches_the_toolkit_and_is_drawn(self):
         monitor = PanelMonitor(self.session.bus_address)
@@ -274,10 +281,7 @@ class ToolkitPanelChecks:
         wait_until(lambda: len(monitor.panels) >= 3, what="three panels")
         self.assertEqual(
             [(p["aux_up"], p["preedit"], p["aux_down"])
-             for p in monitor.panels],
-            [("Говорите", "…слушаю", ""),
-             ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"),
-             ("", "", "")])
+             for p in monitor.panels], list(CUES) + [("", "", "")])
 
 
 class SecretFieldChecks:
@@ -328,7 +332,9 @@ class ScreenPanelChecks:
 # password field, or why the route does not flag it); ``cue``: "screen" (the compositor draws the daemon's
 # panel), "toolkit" (the module draws it beside the field), "toolkit
 # window" (the module draws it in a window of its own, which the
-# compositor places anywhere) or why it is never on screen.
+# compositor places where it likes and which may take the activation from
+# the application's: only what the module is sent is checked) or why it is
+# never on screen.
 Row = collections.namedtuple(
     "Row", "toolkit route app_name program frontend secret_kinds cue")
 
@@ -344,10 +350,6 @@ class _RowCase(FieldAppCase, WaylandCase):
         return field_app_on_wayland(self.session, self.row.toolkit,
                                     self.row.route, self.row.app_name,
                                     password_entry=True)
-
-
-def _anywhere(box):
-    return True
 
 
 def _skipped(why):
@@ -373,8 +375,8 @@ def row_cases(module, compositor, rows, cue_near):
             "__module__": module, "compositor": compositor, "row": row,
             "program": row.program, "frontend": row.frontend,
             "secret_kinds": row.secret_kinds,
-            "cue_near": staticmethod(_anywhere if row.cue == "toolkit window"
-                                     else cue_near)}
+            "cue_near": None if row.cue == "toolkit window" else
+            staticmethod(cue_near)}
         if not cue:
             attributes["test_cue"] = _skipped(row.cue)
         if isinstance(row.secret_kinds, str):

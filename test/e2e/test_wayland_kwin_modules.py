@@ -11,7 +11,8 @@ from test_wayland_kwin import cue_near
 
 # Programs of the undo table on Wayland; Qt marks a password field as
 # sensitive data, too. GTK 4's module shows its panel in a window of its
-# own, which KWin places where it likes.
+# own, which KWin puts at the output's corner or the application's, at
+# times activating it.
 ROWS = [Row(toolkit, "dbus", program, program, "dbus", kinds, cue)
         for toolkit, program, kinds, cue in (
             ("gtk3", "kate", ["password"], "toolkit"),

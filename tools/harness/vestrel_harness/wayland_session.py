@@ -4,6 +4,7 @@
 
 from .kwin import start_kwin
 from .launched import WAYLAND_NAME
+from .phoc import start_phoc
 from .session import Session
 from .sway import start_sway, swaymsg
 from .weston import start_weston
@@ -14,10 +15,13 @@ from .xserver import start_xvfb
 _WAYLAND_ADDONS = ("wayland", "waylandim")
 _PANEL_ADDONS = ("classicui",)
 # Compositors that start the daemon themselves as their input method (the
-# only one they give input-method-v1), nested in an X display.
+# only one they give input-method-v1), and those to which the daemon
+# connects as a client, started before it.
 _LAUNCHING = {"weston": start_weston, "kwin": start_kwin}
-# Compositors to which the daemon connects as a client, started before it.
-_HOSTING = {"sway": start_sway}
+_HOSTING = {"sway": start_sway, "phoc": start_phoc}
+# Those nested in an X display, and those that show the daemon's panel.
+_NESTED = ("weston", "kwin", "phoc")
+_SHOWING_PANEL = ("weston", "kwin")
 COMPOSITORS = tuple(_HOSTING) + tuple(_LAUNCHING)
 
 
@@ -29,13 +33,15 @@ class WaylandSession(Session):
 
     "sway": sway headless as the user nobody, and fcitx5 started after it
     with its Wayland addons (input-method-v2 for native clients); the
-    D-Bus frontend serves GTK and Qt with their fcitx modules.
+    D-Bus frontend serves GTK and Qt with their fcitx modules. "phoc": the
+    same with phoc nested in Xvfb.
 
     "weston", "kwin": Xvfb, the compositor nested in it, and fcitx5
     started by the compositor as its input method (input-method-v1) with
-    the classic panel, which the compositor draws; ``display`` is the X
-    display (for screenshots and the pointer), never given to the
-    applications.
+    the classic panel, which the compositor draws.
+
+    For a compositor nested in X, ``display`` is the X display (for
+    screenshots and the pointer), never given to the applications.
 
     Other arguments are those of ``Session``, except ``x11``.
     """
@@ -49,15 +55,18 @@ class WaylandSession(Session):
 
     def _start_display(self, env):
         env.pop("DISPLAY", None)
+        if self.compositor in _NESTED:
+            xvfb, self.display = start_xvfb(self.workdir, env)
+            self._children.append(xvfb)
         if self.compositor in _HOSTING:
+            # A nested one is told its X display.
+            nested = (self.display,) if self.display else ()
             child, self.wayland_display = _HOSTING[self.compositor](
-                self.workdir, env)
+                self.workdir, env, *nested)
             self._children.append(child)
             env["WAYLAND_DISPLAY"] = self.wayland_display
-            return _WAYLAND_ADDONS
-        xvfb, self.display = start_xvfb(self.workdir, env)
-        self._children.append(xvfb)
-        return _WAYLAND_ADDONS + _PANEL_ADDONS
+        return _WAYLAND_ADDONS + (_PANEL_ADDONS if self.compositor in
+                                  _SHOWING_PANEL else ())
 
     def _start_daemon(self, env, addons):
         if self.compositor in _HOSTING:
