@@ -94,7 +94,18 @@ class WaylandCase(RouteCase):
 
     def screen(self, name):
         return screenshot(self.session,
-                          os.path.join(self.session.workdir, name + ".png"))
+                          os.path.join(self.session.workdir, name + ".ppm"))
+
+    def still_screen(self, timeout=SCREEN_S):
+        """A screenshot once the screen has stopped changing (a window
+        that has just been mapped or activated may still be drawn)."""
+        shots = [self.screen("still0")]
+
+        def same_again():
+            shots.append(self.screen(f"still{len(shots)}"))
+            return changed_box(shots[-2], shots[-1]) is None
+        wait_until(same_again, timeout, "a still screen")
+        return shots[-1]
 
     def wait_screen(self, base, condition, what, timeout=SCREEN_S):
         """Takes screenshots until the box in which one differs from
@@ -243,7 +254,7 @@ class RouteChecks:
                 self.assertEqual(self.owner.cue(*cue), 0)
             self.assertEqual(self.owner.cue_off(), 0)
             return
-        base = self.screen("base")
+        base = self.still_screen()
 
         def panel(box):
             return box is not None and box[2] >= PANEL_MIN[0] and \

@@ -12,20 +12,22 @@ import subprocess
 
 
 def screenshot(session, path):
-    """Saves the session's screen to the PNG file ``path``."""
+    """Saves the session's screen to the PPM file ``path``: written at
+    once, where PNG's compression of a gradient background takes a
+    second."""
     if session.display:
-        command = ["import", "-window", "root", path]
+        command = ["import", "-window", "root", "ppm:" + path]
         env = {"DISPLAY": session.display,
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
     else:
-        command, env = ["grim", path], session.app_env()
+        command, env = ["grim", "-t", "ppm", path], session.app_env()
     subprocess.run(command, env=env, check=True, timeout=10,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return path
 
 
 def changed_box(before, after):
-    """The smallest rectangle holding every pixel in which the PNG files
+    """The smallest rectangle holding every pixel in which the image files
     ``before`` and ``after`` differ, as ``(x, y, width, height)``; None
     when they are the same."""
     result = subprocess.run(

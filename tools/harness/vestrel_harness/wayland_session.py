@@ -4,6 +4,7 @@
 
 from .kwin import start_kwin
 from .launched import WAYLAND_NAME
+from .mutter import start_mutter
 from .phoc import start_phoc
 from .session import Session
 from .sway import start_sway, swaymsg
@@ -18,9 +19,9 @@ _PANEL_ADDONS = ("classicui",)
 # only one they give input-method-v1), and those to which the daemon
 # connects as a client, started before it.
 _LAUNCHING = {"weston": start_weston, "kwin": start_kwin}
-_HOSTING = {"sway": start_sway, "phoc": start_phoc}
+_HOSTING = {"sway": start_sway, "phoc": start_phoc, "mutter": start_mutter}
 # Those nested in an X display, and those that show the daemon's panel.
-_NESTED = ("weston", "kwin", "phoc")
+_NESTED = ("weston", "kwin", "phoc", "mutter")
 _SHOWING_PANEL = ("weston", "kwin")
 COMPOSITORS = tuple(_HOSTING) + tuple(_LAUNCHING)
 
@@ -34,7 +35,8 @@ class WaylandSession(Session):
     "sway": sway headless as the user nobody, and fcitx5 started after it
     with its Wayland addons (input-method-v2 for native clients); the
     D-Bus frontend serves GTK and Qt with their fcitx modules. "phoc": the
-    same with phoc nested in Xvfb.
+    same with phoc nested in Xvfb; "mutter": the same with mutter nested
+    in Xvfb, where only the D-Bus route reaches the daemon.
 
     "weston", "kwin": Xvfb, the compositor nested in it, and fcitx5
     started by the compositor as its input method (input-method-v1) with
