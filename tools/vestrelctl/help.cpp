@@ -258,11 +258,19 @@ Checks what a companion needs in this session, one line each: "ok", "note"
   vestrel addon  fcitx5 offers vestrel.Input1 at /vestrel/Input
   vestrel.Vestrel  who holds the name (program and PID), if anyone
   GTK_IM_MODULE, QT_IM_MODULE, XMODIFIERS
-                 what GTK, Qt and XIM applications will talk to
+                 what GTK, Qt and XIM applications started from here will
+                 talk to; unset GTK_IM_MODULE is only a note, since GTK
+                 finds fcitx5's module by itself where it is installed
+  input contexts which programs have reached fcitx5, by frontend (dbus for
+                 the GTK and Qt modules, xim, wayland, wayland_v2)
   Wayland        with WAYLAND_DISPLAY set: its socket, and whether fcitx5's
                  Wayland frontends are on
   focused field  the field that has focus right now, as the addon sees it
-                 (checked only while nobody else holds vestrel.Vestrel)
+                 (checked only while nobody else holds vestrel.Vestrel);
+                 when none can be reached and the window with the X input
+                 focus belongs to a program started with other input-method
+                 variables than doctor's own, which program and which
+                 variables
 It is the first thing to run when nothing arrives. Exits 0 when no check
 fails, 1 otherwise.
 )";
