@@ -352,20 +352,22 @@ void runDoctor() {
     }
     const bool x11 = !env("DISPLAY").empty();
     const bool wayland = !env("WAYLAND_DISPLAY").empty();
-    const char *const throughCompositor =
-        "they reach fcitx5 only through the compositor";
     // GTK 3 and 4 pick the input-method module that claims the locale:
     // fcitx5's claims every locale, so with it installed and no other
     // module claiming one, GTK uses it unasked.
-    imVariable(report, imVariables[0], {"fcitx", "fcitx5"}, "GTK applications",
+    imVariable(report, "GTK_IM_MODULE", {"fcitx", "fcitx5"}, "GTK applications",
                "GTK applications use fcitx5's GTK module by themselves where "
                "it is installed (fcitx5-frontend-gtk3, fcitx5-frontend-gtk4) "
                "and no other input method's module is; set it to be sure");
-    imVariable(report, imVariables[1], {"fcitx", "fcitx5"}, "Qt applications",
-               wayland ? throughCompositor : nullptr);
-    imVariable(report, imVariables[2], {"@im=fcitx"},
+    imVariable(report, "QT_IM_MODULE", {"fcitx", "fcitx5"}, "Qt applications",
+               wayland ? "Qt applications reach fcitx5 only through the "
+                         "compositor"
+                       : nullptr);
+    imVariable(report, "XMODIFIERS", {"@im=fcitx"},
                "X applications using XIM (xterm and the like)",
-               x11 ? nullptr : throughCompositor);
+               x11 ? nullptr
+                   : "X applications reach fcitx5 only through the "
+                     "compositor");
     if (!x11 && !wayland) {
         report.note("display", "neither DISPLAY nor WAYLAND_DISPLAY is set: no "
                                "graphical session to type into from here");
