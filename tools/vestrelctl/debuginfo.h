@@ -14,6 +14,8 @@ struct DaemonContext {
     std::string program; // empty when the frontend names none
     std::string frontend;
     bool focused = false;
+
+    bool operator==(const DaemonContext &) const = default;
 };
 
 // The input contexts listed in `info`, in its order; lines of another
