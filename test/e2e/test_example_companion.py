@@ -67,7 +67,8 @@ class ExampleCompanionTest(SessionCase):
                          "the README) keep an insertion undoable, and this "
                          "one is not among them, or the focus moved since "
                          "the commit; correct the text by hand there\n")
-        self.assertEqual(other.commits, ["Hello wrold"])
+        wait_until(lambda: other.commits == ["Hello wrold"],
+                   what="the text alone in gedit's field")
 
     def test_paced_job_is_followed_to_its_end(self):
         status, lines, err = self.run_example("--chunk", "8", "--pause", "20",
