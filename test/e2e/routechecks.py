@@ -15,6 +15,7 @@ insertion the application received, on the time.monotonic clock) and
 import collections
 import os
 import time
+import unittest
 
 from sessioncase import SessionCase
 from texts import MIXED, SECRET
@@ -357,6 +358,13 @@ class _RowCase(FieldAppCase, WaylandCase):
     def start_route_session(self):
         return self.start_wayland_session(self.compositor)
 
+    def display_name(self):
+        # The daemon, without its X addon, puts the contexts of GNOME
+        # Shell's IBus client in no focus group.
+        if self.compositor == "gnome-shell":
+            return ""
+        return super().display_name()
+
     def start_app(self):
         return field_app_on_wayland(self.session, self.row.toolkit,
                                     self.row.route, self.row.app_name,
@@ -364,8 +372,10 @@ class _RowCase(FieldAppCase, WaylandCase):
 
 
 def _skipped(why):
+    """A test skipped before its case sets anything up."""
+    @unittest.skip(why)
     def test(self):
-        self.skipTest(why)
+        pass
     return test
 
 

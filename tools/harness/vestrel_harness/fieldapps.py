@@ -71,7 +71,9 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
         """Waits until the window has keyboard focus. On Wayland no late
         display message takes a context's focus away, so a field can be
         focused right then (``focus``)."""
-        self.wait_state(lambda s: s["active"], timeout, "an active window")
+        self._session.wait_active(
+            lambda: self.state and self.state["active"],
+            "GTK application: an active window", timeout)
 
 
 class Gtk4NativeFieldApp(WaylandFieldApp):
