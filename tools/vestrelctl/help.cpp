@@ -258,8 +258,8 @@ constexpr char serveHelp[] = R"(Usage: vestrelctl serve
 Owns vestrel.Vestrel for as long as it runs and speaks JSON-RPC 2.0 on
 standard input and output, one message per line, for a companion written
 in any language. Requests name the methods of vestrel.Input1: Context,
-Around, Commit, UndoCheck, Undo, Cue and CueOff, with "params" an object of
-the interface's argument names:
+Around, Commit, UndoCheck, Undo, Cue, CueOff and Key, with "params" an
+object of the interface's argument names:
 
   {"jsonrpc":"2.0","id":1,"method":"Commit","params":{"text":"Hello"}}
   {"jsonrpc":"2.0","id":1,"result":{"code":0,"job":0,"delivered":5}}
