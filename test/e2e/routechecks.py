@@ -18,6 +18,7 @@ import time
 from sessioncase import SessionCase
 from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
+from vestrel_harness.panelmonitor import SignalMonitor
 from vestrel_harness.screens import changed_box, screenshot
 from vestrel_harness.wayland_session import WaylandSession
 
@@ -365,9 +366,12 @@ class KeyChecks:
 
 class LostKeyChecks:
     """Mixed into a ``FieldAppCase`` of a route whose toolkit drops the
-    keys forwarded to it: the addon sends them, and nothing happens."""
+    keys forwarded to it: the daemon sends them to the toolkit's module,
+    and nothing happens."""
 
     def test_forwarded_keys_do_not_reach_the_field(self):
+        monitor = SignalMonitor(self.session.bus_address, "ForwardKey")
+        self.addCleanup(monitor.close)
         self.app.focus(2)
         number = self.owner.context()[0]
         self.assertEqual(self.owner.commit(number, "abc")[0], 0)
@@ -375,7 +379,14 @@ class LostKeyChecks:
                    what="the text in field 2")
         since = len(self.owner.focus)
         self.assertEqual(self.owner.key(number, "BackSpace Tab"), (0, 2))
-        # Time for the keys to show, had they arrived.
+        # (keysym, state, release) of each, on their way to the module.
+        wait_until(lambda: len(monitor.signals) == 4,
+                   what="the keys forwarded to the module")
+        self.assertEqual([tuple(int(v) for v in args)
+                          for _, args in monitor.signals],
+                         [(0xff08, 0, 0), (0xff08, 0, 1), (0xff09, 0, 0),
+                          (0xff09, 0, 1)])
+        # Time for the keys to show, had the module taken them.
         pump(0.5)
         self.app.command("state")
         self.app.wait_state(lambda s: s["fields"][1] == "abc" and
