@@ -287,15 +287,10 @@ class KeyChecks:
 
     ``modifiers`` is False on a route that drops them, where a chord with
     one is refused (code 7) and nothing reaches the field.
-    ``keys_overtaken`` is True where the toolkit puts a forwarded key back
-    into its own event queue but applies a commit at once, so that a text
-    committed right after keys can land before them: there the companion
-    waits until the field shows the keys' effect.
     """
     single_line = 2
     multi_line = 1
     modifiers = True
-    keys_overtaken = False
 
     def focus_field(self, field):
         self.app.focus(field)
@@ -347,9 +342,10 @@ class KeyChecks:
         if not self.modifiers:
             self.assertEqual(self.owner.key(number, "ctrl+a BackSpace"),
                              (7, 0))
-            # Time for anything sent all the same to show.
-            pump(0.3)
-            self.assertEqual(self.app.text(self.single_line), "Hello world")
+            # Keys keep their order: had the refused ones gone as "a" and
+            # BackSpace, this one would take the "d" away on top.
+            self.assertEqual(self.owner.key(number, "BackSpace"), (0, 1))
+            self.field_holds(self.single_line, "Hello worl")
             return
         self.assertEqual(self.owner.key(number, "ctrl+a BackSpace"), (0, 2))
         self.field_holds(self.single_line, "")
@@ -358,8 +354,10 @@ class KeyChecks:
         number = self.typed(self.single_line, "abc")
         self.assertEqual(self.owner.key(number, "BackSpace BackSpace"),
                          (0, 2))
-        if self.keys_overtaken:
-            self.field_holds(self.single_line, "a")
+        # The toolkit puts a forwarded key back into its own event queue but
+        # applies a commit at once: text committed right after the reply
+        # can land first, so the companion waits for the keys' effect.
+        self.field_holds(self.single_line, "a")
         self.assertEqual(self.owner.commit(number, "xy")[0], 0)
         self.field_holds(self.single_line, "axy")
 

@@ -100,7 +100,6 @@ class GtkFieldTest(GtkCase):
 
 class GtkKeyTest(KeyChecks, GtkCase):
     """Field 1 is a TextView, field 2 an Entry."""
-    keys_overtaken = True
 
 
 class GtkPasswordEntryTest(GtkCase):

@@ -29,7 +29,6 @@ class Gtk4NativeTest(RouteChecks, SecretFieldChecks, KeyChecks, FieldAppCase,
     program, frontend = "", "wayland_v2"
     # Its keys go through a virtual keyboard that sends no modifiers.
     modifiers = False
-    keys_overtaken = True
     # The native route also hands over the text-input's sensitive hint.
     secret_kinds = ["password", "sensitive"]
 

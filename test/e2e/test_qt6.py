@@ -28,7 +28,6 @@ class Qt6X11KeyTest(KeyChecks, FieldAppCase, X11Case):
     """Field 1 is a QLineEdit, field 2 a QPlainTextEdit."""
     program = "Telegram"
     single_line, multi_line = 1, 2
-    keys_overtaken = True
 
     def start_route_session(self):
         return self.start_x11_session()

@@ -43,7 +43,6 @@ class GtkNativeTest(RouteChecks, KeyChecks, SwayAppCase):
     program, frontend = "", "wayland_v2"
     # Its keys go through a virtual keyboard that sends no modifiers.
     modifiers = False
-    keys_overtaken = True
 
     def start_app(self):
         return gtk_on_wayland(self.session, "native", "kate")
@@ -55,7 +54,6 @@ class GtkNativeTest(RouteChecks, KeyChecks, SwayAppCase):
 
 class GtkDBusTest(RouteChecks, ToolkitPanelChecks, KeyChecks, SwayAppCase):
     program, frontend = "kate", "dbus"
-    keys_overtaken = True
 
     def start_app(self):
         return gtk_on_wayland(self.session, "dbus", "kate")
@@ -65,7 +63,6 @@ class QtDBusTest(RouteChecks, ToolkitPanelChecks, KeyChecks, SwayAppCase):
     program, frontend = "Telegram", "dbus"
     # Field 1 is a QLineEdit, field 2 a QPlainTextEdit.
     single_line, multi_line = 1, 2
-    keys_overtaken = True
 
     def start_app(self):
         return qt_on_wayland(self.session, "Telegram")
