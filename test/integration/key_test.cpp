@@ -5,6 +5,14 @@
 namespace vestrel::testing {
 namespace {
 
+std::string chordsOf(int count, const std::string &chord) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) {
+        keys += chord + " ";
+    }
+    return keys;
+}
+
 // An editor of the undo application table on an X11 display.
 class KeyTest : public AddonTest {
 protected:
@@ -65,14 +73,11 @@ TEST_F(KeyTest, BadRequestsAreRefusedWholeAndNameTheCulprit) {
         {" \t ", "пустой список клавиш"},
         {std::string(100, 'x'),
          "нет такой клавиши: «" + std::string(64, 'x') + "…»"},
-        {[] {
-             std::string many;
-             for (int i = 0; i < 257; ++i) {
-                 many += "a ";
-             }
-             return many;
-         }(),
-         "больше 256 сочетаний"},
+        {"ctrl+" + std::string(1 << 20, 'x'),
+         "нет такой клавиши: «" + std::string(64, 'x') + "…»"},
+        {chordsOf(257, "a"), "больше 256 сочетаний"},
+        // Read no further than the limit: what lies beyond is not looked at.
+        {chordsOf(1 << 19, "a") + "Retrun", "больше 256 сочетаний"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -82,11 +87,7 @@ TEST_F(KeyTest, BadRequestsAreRefusedWholeAndNameTheCulprit) {
         EXPECT_EQ(logMessages().back(), keyLine(number, ", InvalidArgs"));
     }
     EXPECT_TRUE(keysOf(editor).empty());
-    std::string most;
-    for (int i = 0; i < 256; ++i) {
-        most += "a ";
-    }
-    EXPECT_EQ(key(most).i(1), 256);
+    EXPECT_EQ(key(chordsOf(256, "a")).i(1), 256);
 }
 
 TEST_F(KeyTest, RefusalCodesSendNothing) {
