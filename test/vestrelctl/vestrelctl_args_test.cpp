@@ -72,6 +72,8 @@ TEST(VestrelctlArgsTest, CommandsAndTheirValues) {
     EXPECT_EQ(key.delayMs, 30);
     EXPECT_EQ(key.chords, (Args{"ctrl+a", "BackSpace"}));
     EXPECT_EQ(parseOptions({"key", "Tab"}).delayMs, 0);
+    EXPECT_EQ(parseOptions({"key", " ctrl+a\tBackSpace ", "Tab", ""}).chords,
+              (Args{"ctrl+a", "BackSpace", "Tab"}));
 
     for (const auto &[args, command] : std::vector<std::pair<Args, Command>>{
              {{"context"}, Command::context},

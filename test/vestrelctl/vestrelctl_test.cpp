@@ -754,8 +754,13 @@ TEST_F(VestrelctlKeyTest, RefusalsAndBadNames) {
                        "нет такой клавиши: «Retrun»\n");
     EXPECT_TRUE(keys().empty());
 
+    const auto none = run({"key", " "});
+    EXPECT_EQ(none.status, 2) << none;
+    EXPECT_EQ(none.err, "vestrelctl: the addon refused the arguments of Key: "
+                        "пустой список клавиш\n");
+
     // One call a chord: what went before the refusal has gone.
-    const auto paced = run({"key", "--delay", "10", "Tab", "Retrun", "Tab"});
+    const auto paced = run({"key", "--delay", "10", "Tab Retrun", "Tab"});
     EXPECT_EQ(paced.status, 2) << paced;
     EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up"}));
 }

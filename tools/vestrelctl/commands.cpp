@@ -140,13 +140,13 @@ void cue(const Options &options, BusClient &client) {
 }
 
 // In one call, or one chord a call with the delay between; the first
-// refusal ends it.
+// refusal ends it. No chord at all is the addon's to refuse.
 void key(const Options &options, BusClient &client) {
     const int32_t focus = focusFor(options, client);
     const auto chords = static_cast<int32_t>(options.chords.size());
     KeyReply reply;
     int32_t sent = 0;
-    if (options.delayMs == 0) {
+    if (options.delayMs == 0 || chords < 2) {
         std::string keys;
         for (const auto &chord : options.chords) {
             keys += (keys.empty() ? "" : " ") + chord;

@@ -203,6 +203,7 @@ void applyOption(Options &options, const std::string &name,
 }
 
 void applyArguments(Options &options, const std::vector<std::string> &args) {
+    constexpr char blanks[] = " \t\r\n";
     switch (options.command) {
     case Command::help:
         if (!args.empty()) {
@@ -224,7 +225,18 @@ void applyArguments(Options &options, const std::vector<std::string> &args) {
         options.texts = args;
         break;
     case Command::key:
-        options.chords = args;
+        // "ctrl+a BackSpace" as one argument is two chords, as the addon
+        // reads it.
+        for (const auto &arg : args) {
+            for (size_t start = arg.find_first_not_of(blanks);
+                 start != std::string::npos;
+                 start = arg.find_first_not_of(blanks, start)) {
+                const size_t end =
+                    std::min(arg.find_first_of(blanks, start), arg.size());
+                options.chords.push_back(arg.substr(start, end - start));
+                start = end;
+            }
+        }
         break;
     case Command::undo:
         options.inserted = args[0];
