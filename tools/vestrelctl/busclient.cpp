@@ -317,6 +317,15 @@ int32_t BusClient::cue(const std::string &up, const std::string &pre,
     return readCode(reply, "Cue");
 }
 
+KeyReply BusClient::key(int32_t focus, const std::string &keys) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
+    KeyReply key;
+    checkRead(sd_bus_message_read(reply.get, "ii", &key.code, &key.sent),
+              "Key");
+    return key;
+}
+
 int32_t BusClient::cueOff() {
     Message reply;
     callAddon(bus_.get(), reply, "CueOff", "");

@@ -43,6 +43,7 @@ public:
     int32_t cue(const std::string &up, const std::string &pre,
                 const std::string &down);
     int32_t cueOff();
+    KeyReply key(int32_t focus, const std::string &keys);
 
     enum class WaitEnd { signal, deadline, interrupted, input };
     struct Wait {

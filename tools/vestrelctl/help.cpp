@@ -10,8 +10,9 @@ Exit statuses:
   0    success
   1    refused by the addon with a code: a stale focus number, no usable
        field, a paced job running, nothing undoable, the panel occupied, or
-       a paced job that ended early (status 2, 3 or 5); for type, not every
-       code point arrived; for doctor, a check failed
+       a paced job that ended early (status 2, 3 or 5), keys that the
+       field's route cannot carry; for type, not every code point arrived;
+       for doctor, a check failed
   2    invalid arguments: a usage error, or InvalidArgs from the addon
   3    access denied, or vestrel.Vestrel held by another program
   4    no session bus, fcitx5 or its vestrel addon not running, a bus
@@ -44,6 +45,8 @@ Commands:
                              in its place
   cue UP [PRE [DOWN]]        show a cue in the input panel and hold it
   cue-off                    take a cue of this owner down
+  key CHORD...               press keys in the field: Return, Tab,
+                             BackSpace, ctrl+v...
   watch                      print the Focus signals
   type [TEXT...|-]           type TEXT into the field, in place of
                              xdotool type or wtype; --lines for a stream
@@ -168,6 +171,39 @@ an earlier owner, an earlier run of vestrelctl included, is already gone by
 the time this run owns vestrel.Vestrel, so this only exercises the method.
 )";
 
+constexpr char keyHelp[] =
+    R"(Usage: vestrelctl key [--focus N] [--delay MS] [--json] CHORD...
+
+Presses and releases keys in the field that has focus, in order (the Key
+method): what a keystroke typer's "key" command does, e.g.
+  vestrelctl key BackSpace BackSpace        vestrelctl key Tab
+  vestrelctl key ctrl+a BackSpace           vestrelctl key shift+Insert
+A CHORD is a key with its modifiers joined by "+". Keys are X keysym names
+(Return, Tab, BackSpace, Delete, Escape, Left, Page_Up, F5, a, A, ...),
+matched without regard to case, or enter, esc, backspace, del; modifiers
+ctrl (control), shift, alt, super (meta, logo). A name that is not a key
+refuses the whole command (exit status 2) and nothing is pressed. At most
+256 chords.
+
+  --focus N   the focus number the keys are meant for; by default the
+              current one, from context. A Tab that moves the focus gives
+              the next field a new number: a text meant for it needs that.
+  --delay MS  one call per CHORD, MS milliseconds apart (at most 10000);
+              0, the default, sends them all in one call. A refusal stops
+              the rest.
+
+Keys go to the application behind the field, not through the input method,
+and may arrive after a text committed right after them: GTK and Qt put a
+key back into their own event queue, while text goes in at once. Before a
+commit that must follow the keys, wait until the field shows their effect.
+On sway's native route (frontend wayland_v2) keys lose their modifiers on
+the way, so a chord with one is refused there with code 7; bare keys go.
+The keys end the field's undo ticket, and take a cue down.
+
+Output: the focus number, the reply code with its meaning, and the chords
+sent out of those asked for.
+)";
+
 constexpr char watchHelp[] =
     R"(Usage: vestrelctl watch [--count N] [--seconds S] [--json]
 
@@ -231,8 +267,8 @@ constexpr char serveHelp[] = R"(Usage: vestrelctl serve
 Owns vestrel.Vestrel for as long as it runs and speaks JSON-RPC 2.0 on
 standard input and output, one message per line, for a companion written
 in any language. Requests name the methods of vestrel.Input1: Context,
-Around, Commit, UndoCheck, Undo, Cue and CueOff, with "params" an object of
-the interface's argument names:
+Around, Commit, UndoCheck, Undo, Cue, CueOff and Key, with "params" an
+object of the interface's argument names:
 
   {"jsonrpc":"2.0","id":1,"method":"Commit","params":{"text":"Hello"}}
   {"jsonrpc":"2.0","id":1,"result":{"code":0,"job":0,"delivered":5}}
@@ -302,6 +338,8 @@ const char *commandHelp(Command command) {
         return cueHelp;
     case Command::cueOff:
         return cueOffHelp;
+    case Command::key:
+        return keyHelp;
     case Command::watch:
         return watchHelp;
     case Command::type:
