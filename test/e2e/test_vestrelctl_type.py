@@ -55,8 +55,11 @@ class TypeTest(FieldCase):
         self.assertEqual(self.field.commits,
                          ["t", "e\u0301", "x", "t", "👍🏽"])
         self.assertGreaterEqual(elapsed, 4 * 0.020)
-        # Below the addon's shortest pause, -d is raised to 10 ms.
-        self.assertEqual(self.type("-d", "1", "ab"), (0, "", ""))
+        # Below the addon's shortest pause, -d is raised to 10 ms, and says
+        # so.
+        self.assertEqual(self.type("-d", "1", "ab"), (
+            0, "", "vestrelctl: --delay 1 is below the addon's shortest "
+                   "pause: typing 10 ms apart"))
         wait_until(lambda: self.field.commits[-2:] == ["a", "b"])
 
     def test_text_beyond_one_mebibyte_arrives_whole(self):

@@ -192,9 +192,10 @@ TEXT arguments are typed one after the other, with nothing between them;
 byte. Put "--" before a TEXT that begins with "-".
 
   --delay MS, -d MS  type one character (a letter with its accents, a whole
-                     emoji) at a time, MS milliseconds apart: at least 10,
-                     at most 10000. 0, the default, puts the whole text in
-                     at once. A text that needs more than 60 s goes on in
+                     emoji) at a time, MS milliseconds apart: 10 to
+                     10000, and 1 to 9 are rounded up to 10 (with a note
+                     on standard error). 0, the default, puts the whole
+                     text in at once. A text that needs more than 60 s goes on in
                      further jobs, all for the field it began in.
   --file FILE        type the contents of FILE ("-": standard input)
   --lines            read standard input (or FILE) a line at a time and type

@@ -210,6 +210,12 @@ void typeLines(const Options &options, int32_t pauseMs) {
 
 void runType(const Options &options) {
     const int32_t pauseMs = pauseForDelay(options.delayMs);
+    if (pauseMs != options.delayMs) {
+        std::fprintf(stderr,
+                     "vestrelctl: --delay %d is below the addon's shortest "
+                     "pause: typing %d ms apart\n",
+                     options.delayMs, pauseMs);
+    }
     if (options.lines) {
         typeLines(options, pauseMs);
         return;
