@@ -189,6 +189,21 @@ class TypeLinesTest(FieldCase):
         # An empty line is a newline; the last line has none to give.
         self.assertEqual(self.field.commits, ["a\n", "\n", "b\r\n", "last"])
 
+    def test_overlong_lines_are_refused_not_typed(self):
+        # Beyond 8 MiB a line is not held, nor typed at the end of input.
+        longest = 8 << 20
+        status, out, err = run_ctl(
+            self.env, ["type", "--lines"],
+            b"short\n" + b"x" * (longest + 1) + b"\nafter\n" +
+            b"y" * (longest + 1))
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err.splitlines(), [
+            "vestrelctl: line 2 is longer than 8388608 bytes: not typed",
+            "vestrelctl: line 4 is longer than 8388608 bytes: not typed",
+            "vestrelctl: 2 of 4 lines did not arrive whole"])
+        wait_until(lambda: len(self.field.commits) >= 2)
+        self.assertEqual(self.field.commits, ["short\n", "after\n"])
+
     def test_each_line_goes_to_the_field_of_its_moment(self):
         other = self.app.field()
         ctl = Ctl(self.env, ["type", "--lines", "--join", ", "])

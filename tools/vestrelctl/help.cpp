@@ -195,14 +195,16 @@ byte. Put "--" before a TEXT that begins with "-".
                      emoji) at a time, MS milliseconds apart: 10 to
                      10000, and 1 to 9 are rounded up to 10 (with a note
                      on standard error). 0, the default, puts the whole
-                     text in at once. A text that needs more than 60 s goes on in
-                     further jobs, all for the field it began in.
+                     text in at once. A text that needs more than 60 s
+                     goes on in further jobs, all for the field it began
+                     in.
   --file FILE        type the contents of FILE ("-": standard input)
   --lines            read standard input (or FILE) a line at a time and type
                      each line, with its newline, as soon as it arrives; for
                      as long as the input lasts vestrelctl holds
                      vestrel.Vestrel. Each line goes to the field that has
-                     focus when it arrives. E.g.
+                     focus when it arrives; a line longer than 8 MiB is
+                     not typed, and said so. E.g.
                        recogniser | vestrelctl type --lines --join " "
   --join SEP         with --lines: put SEP between lines in place of their
                      newlines; empty lines are skipped

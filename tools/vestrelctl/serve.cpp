@@ -21,10 +21,6 @@
 namespace vestrelctl {
 namespace {
 
-// A Commit text may be 1 MiB; written as \u escapes it takes up to six
-// times that. A longer line is answered, not read into memory.
-constexpr size_t longestLine = 8 * 1024 * 1024;
-
 constexpr char invalidArgsName[] = "org.freedesktop.DBus.Error.InvalidArgs";
 
 void writeLine(const std::string &text) {

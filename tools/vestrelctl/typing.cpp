@@ -12,10 +12,8 @@
 #include "typeplan.h"
 
 #include "inserter.h"
-#include "utf8.h"
 
 #include <cstdio>
-#include <limits>
 
 #include <unistd.h>
 
@@ -58,9 +56,9 @@ void pauseBetweenJobs(BusClient &client, Interrupts &interrupts,
 // arrived is taken as the race it is and asked again, once.
 void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
              int32_t pauseMs, Typed &typed) {
-    const std::u32string decoded = vestrel::decodeUtf8(text);
-    typed.total = decoded.size();
-    const auto pieces = typePieces(decoded, pauseMs);
+    const auto pieces = typePieces(text, pauseMs);
+    typed.total =
+        pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
     int32_t focus = client.context().focus;
     bool askedAgain = false;
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -68,12 +66,14 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
         if (i > 0 && pauseMs > 0) {
             pauseBetweenJobs(client, interrupts, pauseMs);
         }
-        const std::string bytes =
-            pieces.size() == 1 ? text
-                               : vestrel::encodeUtf8(decoded, piece.from,
-                                                     piece.to - piece.from);
+        // A text of one piece goes as it stands, not copied.
+        std::string part;
+        if (pieces.size() > 1) {
+            part = text.substr(piece.from, piece.to - piece.from);
+        }
         const CommitReply reply =
-            client.commit(focus, bytes, pauseMs > 0 ? 1 : 0, pauseMs);
+            client.commit(focus, pieces.size() > 1 ? part : text,
+                          pauseMs > 0 ? 1 : 0, pauseMs);
         if (reply.code == vestrel::commitStaleFocus && typed.delivered == 0 &&
             !askedAgain) {
             askedAgain = true;
@@ -83,11 +83,12 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
         }
         if (reply.code == vestrel::commitPaced) {
             // Kept up to date, so that an interrupt can say how far it got.
-            typed.delivered = piece.from + reply.delivered;
+            typed.delivered = piece.before + reply.delivered;
             const CommittedSignal end =
                 awaitJob(client, interrupts, reply.job,
                          [&](const CommittedSignal &committed) {
-                             typed.delivered = piece.from + committed.delivered;
+                             typed.delivered =
+                                 piece.before + committed.delivered;
                          });
             if (end.status != vestrel::commitDone) {
                 typed.stop = std::string(jobStatusMeaning(end.status)) +
@@ -99,7 +100,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                          " (code " + std::to_string(reply.code) + ")";
             return;
         }
-        typed.delivered = piece.to;
+        typed.delivered = piece.before + piece.length;
     }
 }
 
@@ -148,7 +149,7 @@ void typeLines(const Options &options, int32_t pauseMs) {
     BusClient client;
     client.ownName();
     const int fd = openInput(options.file.value_or("-"));
-    LineReader reader(fd, std::numeric_limits<size_t>::max());
+    LineReader reader(fd, longestLine);
     Interrupts interrupts;
     uint64_t number = 0;
     uint64_t failed = 0;
@@ -171,6 +172,15 @@ void typeLines(const Options &options, int32_t pauseMs) {
         }
         while (const auto line = reader.next()) {
             ++number;
+            if (line->overlong) {
+                ++failed;
+                std::fprintf(stderr,
+                             "vestrelctl: line %llu is longer than %zu bytes: "
+                             "not typed\n",
+                             static_cast<unsigned long long>(number),
+                             longestLine);
+                continue;
+            }
             std::string text;
             if (options.join) {
                 if (line->text.empty()) {
