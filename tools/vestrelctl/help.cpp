@@ -16,7 +16,8 @@ Exit statuses:
   3    access denied, or vestrel.Vestrel held by another program
   4    no session bus, fcitx5 or its vestrel addon not running, a bus
        failure, or any other failure
-  130  interrupted (Ctrl-C, SIGTERM) while a paced job was still running
+  130  interrupted (Ctrl-C, SIGTERM) while a paced job was still running,
+       a batch of serve was half made, or output waited for its reader
 Every failure is told in one line on standard error.
 )";
 
@@ -176,6 +177,9 @@ owner, e.g. an interrupted vestrelctl commit.
 
   --count N    stop after N signals
   --seconds S  stop after S seconds (fractions allowed)
+
+An interrupt ends it at once, with status 130 and the number of signals
+not written when its standard output takes no more.
 )";
 
 constexpr char typeHelp[] =
@@ -250,6 +254,12 @@ At the end of its input serve waits for a paced job it started to end,
 then exits 0. It exits with one line on standard error when it loses
 vestrel.Vestrel, when fcitx5 leaves the bus, or when nobody reads its
 standard output any more.
+
+Ctrl-C or SIGTERM ends it at once, even while a reader takes nothing or a
+batch is half made: with status 0 when nothing was lost, otherwise 130 and
+a line on standard error saying how many requests of the batch were made
+(the others are answered "not made"), which job ends with it and how many
+messages could not be written.
 )";
 
 constexpr char doctorHelp[] = R"(Usage: vestrelctl doctor
