@@ -12,7 +12,7 @@ import subprocess
 import unittest
 
 from ctlprocess import VESTRELCTL, Ctl, FieldCase, rpc
-from vestrel_harness import Companion, pump, wait_until
+from vestrel_harness import Companion, capability, pump, wait_until
 
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 
@@ -102,6 +102,20 @@ class ServeTest(FieldCase):
         self.assertEqual((status, err), (0, ""))
         ids = [m["id"] for m in ctl.messages() if "id" in m]
         self.assertEqual(ids, [0, 1, 2, "a", 3, 4, 5, 6, 7, 8])
+
+    def test_no_lengths_for_a_password_field(self):
+        ctl = self.serve()
+        self.assertIn("result", self.ask(ctl, 0, "CueOff"))
+        secret = self.app.field(capability.EDITOR | capability.PASSWORD)
+        secret.focus_in()
+        wait_until(lambda: self.focus_notifications(ctl), what="Focus")
+        # Paced or not, the addon puts it in at once, and the result leaves
+        # "delivered" out.
+        for id, pacing in ((1, {}), (2, {"chunk": 2, "pause_ms": 10})):
+            self.assertEqual(
+                self.ask(ctl, id, "Commit", text="s3cret", **pacing),
+                {"jsonrpc": "2.0", "id": id, "result": {"code": 0, "job": 0}})
+        wait_until(lambda: secret.commits == ["s3cret", "s3cret"])
 
     def test_errors_and_what_no_caller_can_break(self):
         ctl = self.serve()

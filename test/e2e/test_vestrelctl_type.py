@@ -11,7 +11,7 @@ import time
 import unittest
 
 from ctlprocess import Ctl, FieldCase, run_ctl
-from vestrel_harness import Companion, pump, wait_until
+from vestrel_harness import Companion, capability, pump, wait_until
 
 
 class TypeTest(FieldCase):
@@ -115,6 +115,21 @@ class TypeTest(FieldCase):
                              r"leaves the bus", err)
         self.assertIsNotNone(match, err)
         self.assertGreaterEqual(int(match[1]), seen)
+
+    def test_no_counts_for_a_password_field(self):
+        secret = self.app.field(capability.EDITOR | capability.PASSWORD)
+        secret.focus_in()
+        pump(0.05)
+        # At 10 s a character a job paces 7; the next one waits 10 s, and
+        # the interrupt comes meanwhile.
+        ctl = Ctl(self.env, ["type", "--delay", "10000", "abcdefghijklmn"])
+        ctl.close_input()
+        # The addon puts a secret field's text in at once.
+        wait_until(lambda: secret.commits == ["abcdefg"])
+        ctl.process.send_signal(signal.SIGINT)
+        self.assertEqual(ctl.finish(), (
+            130, "", "vestrelctl: typed into a password or sensitive field "
+                     "(how much is not told), then: interrupted"))
 
     def test_refusals_say_how_far_the_text_got(self):
         self.field.focus_out()

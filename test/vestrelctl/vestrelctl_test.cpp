@@ -456,6 +456,45 @@ TEST_F(VestrelctlCommitTest, InterruptedJobEndsAndTheNextOwnerHearsNothing) {
               log.end());
 }
 
+TEST_F(VestrelctlCommitTest, NoLengthsOfWhatGoesIntoAPasswordField) {
+    setCapabilities(field, fcitx::CapabilityFlag::Password);
+    const std::string n = std::to_string(currentFocus());
+    const std::string stale = std::to_string(currentFocus() + 1);
+    const std::string done = "code: 0 (the whole text was committed at "
+                             "once)\njob: 0\ndelivered: not told (a password "
+                             "or sensitive field)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"commit", "s3cret"}, 0, done, ""},
+        {{"commit", "--focus", n, "s3cret"}, 0, done, ""},
+        // In one piece, so no progress bar either.
+        {{"commit", "--chunk", "2", "--pause", "10", "s3cret"}, 0, done, ""},
+        {{"commit", "--json", "s3cret"},
+         0,
+         "{\"code\":0,\"meaning\":\"the whole text was committed at once\","
+         "\"job\":0}\n",
+         ""},
+        {{"commit", "--focus", stale, "s3cret"},
+         1,
+         "code: 2 (the focus number is not the current one)\njob: 0\n"
+         "delivered: not told (a password or sensitive field)\n",
+         "vestrelctl: commit refused: the focus number is not the current "
+         "one (code 2)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const auto result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result;
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(commitsTo(field), std::vector<std::string>(4, "s3cret"));
+}
+
 TEST_F(VestrelctlCommitTest, TextFromStandardInput) {
     const struct {
         std::vector<std::string> args;

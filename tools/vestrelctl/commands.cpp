@@ -75,11 +75,14 @@ void followJob(BusClient &client, Interrupts &interrupts,
 
 void commit(const Options &options, BusClient &client,
             const std::string &text) {
-    const int32_t focus = focusFor(options, client);
+    // Asked even with --focus: the kinds tell whether lengths may be shown.
+    const ContextReply context = client.context();
+    const int32_t focus = options.focus.value_or(context.focus);
     // Caught from before the call, so that Ctrl-C never cuts a bar short.
     Interrupts interrupts;
     CommitOutcome outcome;
     outcome.reply = client.commit(focus, text, options.chunk, options.pauseMs);
+    outcome.lengthsTold = lengthsTold(context, focus, outcome.reply.code);
     outcome.delivered = outcome.reply.delivered;
     outcome.total = static_cast<int32_t>(vestrel::decodeUtf8(text).size());
     if (outcome.reply.code == vestrel::commitPaced) {

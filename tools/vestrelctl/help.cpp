@@ -105,7 +105,8 @@ owner that has gone.
 
 Output: the reply code and its meaning, the job number (0 when not paced),
 for a paced job its final status, and the code points delivered out of the
-total.
+total; in a password or sensitive field no length at all, as in the
+addon's log.
 )";
 
 constexpr char undoCheckHelp[] =
@@ -220,8 +221,9 @@ byte. Put "--" before a TEXT that begins with "-".
 The text goes only where it was meant: everything is typed under the focus
 number of the moment it began, and a focus change stops it. Nothing is
 printed on standard output. When not every code point arrived, one line on
-standard error says how many did and why the rest did not; with --lines
-each such line is told and typing goes on with the next one.
+standard error says how many did (in a password or sensitive field, no
+count) and why the rest did not; with --lines each such line is told and
+typing goes on with the next one.
 )";
 
 constexpr char serveHelp[] = R"(Usage: vestrelctl serve
@@ -237,6 +239,8 @@ the interface's argument names:
 
 "number" may be left out and then means the current focus number; Commit's
 "chunk" defaults to 0 and "pause_ms" to 100, Cue's "pre" and "down" to "".
+In a password or sensitive field Commit's result leaves "delivered" out, as
+the addon's log leaves out every length there.
 A request with an "id" gets exactly one response with that id: "result",
 an object of the method's out arguments by name, or "error" with a code:
 -32700 a line that is not JSON, -32600 not a valid request, -32601 an

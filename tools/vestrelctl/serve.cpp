@@ -4,6 +4,7 @@
 
 #include "busclient.h"
 #include "exitstatus.h"
+#include "format.h"
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
@@ -227,16 +228,21 @@ private:
                 .text();
         }
         case RpcMethod::commit: {
-            const CommitReply reply = client_.commit(focus(call), call.text,
-                                                     call.chunk, call.pauseMs);
+            // Asked every time: the kinds tell whether "delivered" may be
+            // told.
+            const ContextReply context = client_.context();
+            const int32_t number = call.number.value_or(context.focus);
+            const CommitReply reply =
+                client_.commit(number, call.text, call.chunk, call.pauseMs);
             if (reply.code == vestrel::commitPaced) {
                 runningJob_ = reply.job;
             }
-            return JsonObject()
-                .number("code", reply.code)
-                .number("job", reply.job)
-                .number("delivered", reply.delivered)
-                .text();
+            JsonObject result;
+            result.number("code", reply.code).number("job", reply.job);
+            if (lengthsTold(context, number, reply.code)) {
+                result.number("delivered", reply.delivered);
+            }
+            return result.text();
         }
         case RpcMethod::undoCheck:
             return codeResult(client_.undoCheck(focus(call)));

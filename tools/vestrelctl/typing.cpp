@@ -6,6 +6,7 @@
 #include "codes.h"
 #include "dbusstring.h"
 #include "exitstatus.h"
+#include "format.h"
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
@@ -24,14 +25,16 @@ namespace {
 struct Typed {
     uint64_t delivered = 0;
     uint64_t total = 0;
+    // The field is password or sensitive: no count may be told.
+    bool secret = false;
     // Empty when every code point arrived.
     std::string stop;
+
+    std::string soFar() const { return typedSoFar(delivered, total, secret); }
 };
 
 std::string howFar(const Typed &typed) {
-    return "typed " + std::to_string(typed.delivered) + " of " +
-           std::to_string(typed.total) +
-           " code points, then stopped: " + typed.stop;
+    return typed.soFar() + ", then stopped: " + typed.stop;
 }
 
 // Waits `pauseMs` between two jobs, so that their characters keep the
@@ -59,7 +62,8 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
     const auto pieces = typePieces(text, pauseMs);
     typed.total =
         pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
-    int32_t focus = client.context().focus;
+    ContextReply context = client.context();
+    typed.secret = secretKinds(context.kinds);
     bool askedAgain = false;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto &piece = pieces[i];
@@ -72,12 +76,13 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
             part = text.substr(piece.from, piece.to - piece.from);
         }
         const CommitReply reply =
-            client.commit(focus, pieces.size() > 1 ? part : text,
+            client.commit(context.focus, pieces.size() > 1 ? part : text,
                           pauseMs > 0 ? 1 : 0, pauseMs);
         if (reply.code == vestrel::commitStaleFocus && typed.delivered == 0 &&
             !askedAgain) {
             askedAgain = true;
-            focus = client.context().focus;
+            context = client.context();
+            typed.secret = secretKinds(context.kinds);
             --i;
             continue;
         }
@@ -113,9 +118,7 @@ Typed typeText(BusClient &client, Interrupts &interrupts,
         deliver(client, interrupts, text, pauseMs, typed);
     } catch (const Failure &failure) {
         throw Failure(failure.status,
-                      "typed " + std::to_string(typed.delivered) + " of " +
-                          std::to_string(typed.total) +
-                          " code points, then: " + failure.what(),
+                      typed.soFar() + ", then: " + failure.what(),
                       failure.errorName);
     }
     return typed;
