@@ -84,7 +84,8 @@ void commit(const Options &options, BusClient &client,
     outcome.reply = client.commit(focus, text, options.chunk, options.pauseMs);
     outcome.lengthsTold = lengthsTold(context, focus, outcome.reply.code);
     outcome.delivered = outcome.reply.delivered;
-    outcome.total = static_cast<int32_t>(vestrel::decodeUtf8(text).size());
+    outcome.total =
+        static_cast<int32_t>(vestrel::Utf8Reader(text).skip(text.size()));
     if (outcome.reply.code == vestrel::commitPaced) {
         followJob(client, interrupts, outcome);
     }
