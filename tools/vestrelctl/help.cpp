@@ -241,6 +241,7 @@ the interface's argument names:
 "chunk" defaults to 0 and "pause_ms" to 100, Cue's "pre" and "down" to "".
 In a password or sensitive field Commit's result leaves "delivered" out, as
 the addon's log leaves out every length there.
+
 A request with an "id" gets exactly one response with that id: "result",
 an object of the method's out arguments by name, or "error" with a code:
 -32700 a line that is not JSON, -32600 not a valid request, -32601 an
