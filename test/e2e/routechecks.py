@@ -21,7 +21,7 @@ from sessioncase import SessionCase
 from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
 from vestrel_harness.fieldapps import field_app_on_wayland
-from vestrel_harness.panelmonitor import PanelMonitor
+from vestrel_harness.panelmonitor import PanelMonitor, SignalMonitor
 from vestrel_harness.processes import CannotRun
 from vestrel_harness.screens import changed_box, screenshot
 from vestrel_harness.wayland_session import WaylandSession
@@ -274,6 +274,12 @@ class RouteChecks:
 
 
 SECRET_TEST = "test_password_field_is_secret_and_gets_text_in_one_piece"
+MULTI_LINE_TEST = "test_return_starts_a_new_line_in_a_multi_line_field"
+KEY_TESTS = ("test_backspace_deletes_one_character_before_the_cursor",
+             MULTI_LINE_TEST,
+             "test_tab_moves_focus_out_of_a_single_line_field",
+             "test_ctrl_a_then_backspace_empties_the_field",
+             "test_text_committed_after_keys_lands_after_them")
 # Why GTK 3's password field goes unflagged on the native routes.
 GTK3_HIDDEN_ENTRY = ("GTK 3 tells text-input-v3 of a password field only by "
                      "its input purpose, which an Entry hidden with "
@@ -329,6 +335,117 @@ class SecretFieldChecks:
                          [])
 
 
+class KeyChecks:
+    """Mixed into a case with ``owner`` and ``app``, a field application
+    whose field ``single_line`` holds one line and ``multi_line`` many.
+
+    ``modifiers`` is False on a route that drops them, where a chord with
+    one is refused (code 7) and nothing reaches the field.
+    """
+    single_line = 2
+    multi_line = 1
+    modifiers = True
+
+    def focus_field(self, field):
+        self.app.focus(field)
+        number, reachable = self.owner.context()[:2]
+        self.assertTrue(reachable, f"field {field} is not reachable")
+        return number
+
+    def field_holds(self, field, text):
+        try:
+            wait_until(lambda: self.app.text(field) == text, 5.0)
+        except TimeoutError:
+            self.fail(f"field {field} holds {self.app.text(field)!r}, not "
+                      f"{text!r}")
+
+    def typed(self, field, text):
+        """Focuses ``field``, commits ``text`` and waits until it is
+        shown; returns the focus number."""
+        number = self.focus_field(field)
+        self.assertEqual(self.owner.commit(number, text)[0], 0)
+        self.field_holds(field, text)
+        return number
+
+    def test_backspace_deletes_one_character_before_the_cursor(self):
+        number = self.typed(self.single_line, "abc")
+        self.assertEqual(self.owner.key(number, "BackSpace"), (0, 1))
+        self.field_holds(self.single_line, "ab")
+
+    def test_return_starts_a_new_line_in_a_multi_line_field(self):
+        number = self.typed(self.multi_line, "one")
+        self.assertEqual(self.owner.key(number, "Return"), (0, 1))
+        self.field_holds(self.multi_line, "one\n")
+
+    def test_tab_moves_focus_out_of_a_single_line_field(self):
+        number = self.focus_field(self.single_line)
+        since = len(self.owner.focus)
+        self.assertEqual(self.owner.key(number, "Tab"), (0, 1))
+        # Out of the field: to another field (a new number) or to none.
+        wait_until(lambda: any(signal != (number, True) for signal in
+                               self.owner.focus[since:]),
+                   what="a Focus signal for the focus out of the field")
+        # The application reports a focus that went to no field when asked.
+        self.app.command("state")
+        self.app.wait_state(lambda s: s["focus"] != self.single_line,
+                            what="the focus out of the field")
+        self.assertEqual(self.app.text(self.single_line), "")
+
+    def test_ctrl_a_then_backspace_empties_the_field(self):
+        number = self.typed(self.single_line, "Hello world")
+        if not self.modifiers:
+            self.assertEqual(self.owner.key(number, "ctrl+a BackSpace"),
+                             (7, 0))
+            # Keys keep their order: had the refused ones gone as "a" and
+            # BackSpace, this one would take the "d" away on top.
+            self.assertEqual(self.owner.key(number, "BackSpace"), (0, 1))
+            self.field_holds(self.single_line, "Hello worl")
+            return
+        self.assertEqual(self.owner.key(number, "ctrl+a BackSpace"), (0, 2))
+        self.field_holds(self.single_line, "")
+
+    def test_text_committed_after_keys_lands_after_them(self):
+        number = self.typed(self.single_line, "abc")
+        self.assertEqual(self.owner.key(number, "BackSpace BackSpace"),
+                         (0, 2))
+        # The toolkit puts a forwarded key back into its own event queue but
+        # applies a commit at once: text committed right after the reply
+        # can land first, so the companion waits for the keys' effect.
+        self.field_holds(self.single_line, "a")
+        self.assertEqual(self.owner.commit(number, "xy")[0], 0)
+        self.field_holds(self.single_line, "axy")
+
+
+class LostKeyChecks:
+    """Mixed into a ``FieldAppCase`` of a route whose toolkit drops the
+    keys forwarded to it: the daemon sends them to the toolkit's module,
+    and nothing happens."""
+
+    def test_forwarded_keys_do_not_reach_the_field(self):
+        monitor = SignalMonitor(self.session.bus_address, "ForwardKey")
+        self.addCleanup(monitor.close)
+        self.app.focus(2)
+        number = self.owner.context()[0]
+        self.assertEqual(self.owner.commit(number, "abc")[0], 0)
+        wait_until(lambda: self.app.text(2) == "abc",
+                   what="the text in field 2")
+        since = len(self.owner.focus)
+        self.assertEqual(self.owner.key(number, "BackSpace Tab"), (0, 2))
+        # (keysym, state, release) of each, on their way to the module.
+        wait_until(lambda: len(monitor.signals) == 4,
+                   what="the keys forwarded to the module")
+        self.assertEqual([tuple(int(v) for v in args)
+                          for _, args in monitor.signals],
+                         [(0xff08, 0, 0), (0xff08, 0, 1), (0xff09, 0, 0),
+                          (0xff09, 0, 1)])
+        # Time for the keys to show, had the module taken them.
+        pump(0.5)
+        self.app.command("state")
+        self.app.wait_state(lambda s: s["fields"][1] == "abc" and
+                            s["focus"] == 2, what="field 2 unchanged")
+        self.assertEqual(self.owner.focus[since:], [])
+
+
 class ScreenPanelChecks:
     """Mixed into a ``RouteCase`` on a native route whose compositor shows
     the daemon's own panel; ``cue_near(box)`` as for
@@ -341,14 +458,17 @@ class ScreenPanelChecks:
 # One application route of a compositor: ``toolkit`` ("gtk3", "gtk4",
 # "qt5", "qt6") on ``route`` ("native" or "dbus") as ``app_name``; what the
 # daemon reports for it (``program``, ``frontend``, ``secret_kinds`` of its
-# password field, or why the route does not flag it); ``cue``: "screen" (the compositor draws the daemon's
-# panel), "toolkit" (the module draws it beside the field), "toolkit
+# password field, or why the route does not flag it); ``cue``: "screen"
+# (the compositor draws the daemon's panel), "toolkit" (the module draws it beside the field), "toolkit
 # window" (the module draws it in a window of its own, which the
 # compositor places where it likes and which may take the activation from
 # the application's: only what the module is sent is checked) or why it is
-# never on screen.
+# never on screen; ``keys``: "keys" (forwarded keys arrive, chords
+# included), "no modifiers" (chords are refused), "lost" (the toolkit's
+# module drops forwarded keys) or ``{key check: why it does not hold}``
+# for the keys that vanish on the way.
 Row = collections.namedtuple(
-    "Row", "toolkit route app_name program frontend secret_kinds cue")
+    "Row", "toolkit route app_name program frontend secret_kinds cue keys")
 
 
 class _RowCase(FieldAppCase, WaylandCase):
@@ -381,15 +501,17 @@ def _skipped(why):
 
 def row_cases(module, compositor, rows, cue_near):
     """One test case class per row of ``rows`` on ``compositor``, each
-    with the route checks, the password field's and the cue's, named as
-    "Gtk3NativeTest" in the test module ``module``; ``cue_near(box)`` as
-    for ``ToolkitPanelChecks``. Returns ``{name: class}`` for the module's
-    globals."""
+    with the route checks, the password field's, the keys' and the cue's,
+    named as "Gtk3NativeTest" in the test module ``module``;
+    ``cue_near(box)`` as for ``ToolkitPanelChecks``. Returns ``{name:
+    class}`` for the module's globals."""
     cases = {}
     for row in rows:
         cue = {"screen": ScreenPanelChecks, "toolkit": ToolkitPanelChecks,
                "toolkit window": ToolkitPanelChecks}.get(row.cue)
-        bases = (RouteChecks, SecretFieldChecks) + \
+        keys = LostKeyChecks if row.keys == "lost" else KeyChecks
+        gaps = row.keys if isinstance(row.keys, dict) else {}
+        bases = (RouteChecks, SecretFieldChecks, keys) + \
             ((cue,) if cue else ()) + (_RowCase,)
         name = f"{row.toolkit.capitalize()}{row.route.capitalize()}Test"
         attributes = {
@@ -402,5 +524,16 @@ def row_cases(module, compositor, rows, cue_near):
             attributes["test_cue"] = _skipped(row.cue)
         if isinstance(row.secret_kinds, str):
             attributes[SECRET_TEST] = _skipped(row.secret_kinds)
+        attributes["modifiers"] = row.keys != "no modifiers"
+        attributes.update((test, _skipped(why)) for test, why in
+                          gaps.items())
+        if row.toolkit.startswith("qt"):
+            # Field 1 is the QLineEdit; field 2 is the password field
+            # here, not the QPlainTextEdit.
+            attributes["single_line"] = 1
+            attributes[MULTI_LINE_TEST] = _skipped(
+                "the Qt application's second field is its password field "
+                "here; Qt's multi-line field takes Return under X11 and on "
+                "sway")
         cases[name] = type(name, bases, attributes)
     return cases

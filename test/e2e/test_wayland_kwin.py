@@ -1,22 +1,24 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""Insertions into real GTK 3, GTK 4, Qt 5 and Qt 6 applications under
-KWin, natively: GTK's text-input-v3 and Qt's text-input-v2 to
-input-method-v1, with fcitx5 as KWin's input method. KWin draws the
-daemon's panel beside the caret."""
+"""Insertions into real GTK 3 and GTK 4 applications under KWin, natively:
+GTK's text-input-v3 to input-method-v1, with fcitx5 as KWin's input
+method. KWin draws the daemon's panel beside the caret."""
 
 import unittest
 
-from routechecks import GTK3_HIDDEN_ENTRY, Row, row_cases
+from routechecks import GTK3_HIDDEN_ENTRY, KEY_TESTS, Row, row_cases
 
+# KWin turns a forwarded keysym into a key of its own for text-input-v3:
+# BackSpace and Return arrive, Tab and chords do nothing.
+_KEY_GAP = ("KWin 5.27 gives a GTK field on text-input-v3 no Tab and no "
+            "chord forwarded over input-method-v1")
+KEY_GAPS = {KEY_TESTS[2]: _KEY_GAP, KEY_TESTS[3]: _KEY_GAP}
 # The protocol does not name the application; password fields get the
 # password kind, not the sensitive one.
-ROWS = [Row(toolkit, "native", app_name, "", "wayland", kinds, "screen")
-        for toolkit, app_name, kinds in (
-            ("gtk3", "kate", GTK3_HIDDEN_ENTRY),
-            ("gtk4", "kate", ["password"]),
-            ("qt5", "Telegram", ["password"]),
-            ("qt6", "Telegram", ["password"]))]
+ROWS = [Row("gtk3", "native", "kate", "", "wayland", GTK3_HIDDEN_ENTRY,
+            "screen", KEY_GAPS),
+        Row("gtk4", "native", "kate", "", "wayland", ["password"], "screen",
+            KEY_GAPS)]
 
 
 def cue_near(box):

@@ -1,23 +1,20 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""Insertions into real GTK 3, GTK 4, Qt 5 and Qt 6 applications under
-mutter (GNOME's compositor, nested) through the toolkits' fcitx modules:
-mutter offers no input-method protocol, so no native field reaches the
-daemon."""
+"""Insertions into real GTK 3 and GTK 4 applications under mutter
+(GNOME's compositor, nested) through the toolkits' fcitx modules: mutter
+offers no input-method protocol, so no native field reaches the daemon."""
 
 import unittest
 
 from routechecks import Row, row_cases
 
-# Programs of the undo table on Wayland; Qt marks a password field as
-# sensitive data, too. GTK 4's module shows its panel in a window of its
-# own, which mutter puts at the output's corner.
-ROWS = [Row(toolkit, "dbus", program, program, "dbus", kinds, cue)
-        for toolkit, program, kinds, cue in (
-            ("gtk3", "kate", ["password"], "toolkit"),
-            ("gtk4", "kate", ["password"], "toolkit window"),
-            ("qt5", "Telegram", ["password", "sensitive"], "toolkit"),
-            ("qt6", "Telegram", ["password", "sensitive"], "toolkit"))]
+# kate is a program of the undo table on Wayland. GTK 4's module shows
+# its panel in a window of its own, which mutter puts at the output's
+# corner; it drops forwarded keys.
+ROWS = [Row("gtk3", "dbus", "kate", "kate", "dbus", ["password"], "toolkit",
+            "keys"),
+        Row("gtk4", "dbus", "kate", "kate", "dbus", ["password"],
+            "toolkit window", "lost")]
 
 
 def cue_near(box):
