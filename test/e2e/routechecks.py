@@ -459,16 +459,34 @@ class ScreenPanelChecks:
 # "qt5", "qt6") on ``route`` ("native" or "dbus") as ``app_name``; what the
 # daemon reports for it (``program``, ``frontend``, ``secret_kinds`` of its
 # password field, or why the route does not flag it); ``cue``: "screen"
-# (the compositor draws the daemon's panel), "toolkit" (the module draws it beside the field), "toolkit
-# window" (the module draws it in a window of its own, which the
-# compositor places where it likes and which may take the activation from
-# the application's: only what the module is sent is checked) or why it is
-# never on screen; ``keys``: "keys" (forwarded keys arrive, chords
+# (the compositor draws the daemon's panel), "toolkit" (the module draws
+# it beside the field), "toolkit window" (the module draws it in a window
+# of its own, which the compositor places where it likes and which may
+# take the activation from the application's: only what the module is
+# sent is checked) or why it is never on screen; ``keys``: "keys" (forwarded keys arrive, chords
 # included), "no modifiers" (chords are refused), "lost" (the toolkit's
 # module drops forwarded keys) or ``{key check: why it does not hold}``
 # for the keys that vanish on the way.
 Row = collections.namedtuple(
     "Row", "toolkit route app_name program frontend secret_kinds cue keys")
+
+
+# The toolkits' modules (the D-Bus route) on a compositor that lets them
+# draw their panels: the same on every one. The programs are in the undo
+# table on Wayland; Qt marks a password field as sensitive data, too.
+# GTK 4's module shows its panel in a window of its own, which the
+# compositor puts at a corner of the output or the application's window,
+# at times activating it; it drops forwarded keys.
+MODULE_ROWS = {
+    "gtk3": Row("gtk3", "dbus", "kate", "kate", "dbus", ["password"],
+                "toolkit", "keys"),
+    "gtk4": Row("gtk4", "dbus", "kate", "kate", "dbus", ["password"],
+                "toolkit window", "lost"),
+    "qt5": Row("qt5", "dbus", "Telegram", "Telegram", "dbus",
+               ["password", "sensitive"], "toolkit", "keys"),
+    "qt6": Row("qt6", "dbus", "Telegram", "Telegram", "dbus",
+               ["password", "sensitive"], "toolkit", "keys"),
+}
 
 
 class _RowCase(FieldAppCase, WaylandCase):

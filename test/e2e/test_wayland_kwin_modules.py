@@ -6,16 +6,10 @@ themselves."""
 
 import unittest
 
-from routechecks import Row, row_cases
+from routechecks import MODULE_ROWS, row_cases
 from test_wayland_kwin import cue_near
 
-# kate is a program of the undo table on Wayland. GTK 4's module shows
-# its panel in a window of its own, which KWin puts at the output's corner
-# or the application's, at times activating it; it drops forwarded keys.
-ROWS = [Row("gtk3", "dbus", "kate", "kate", "dbus", ["password"], "toolkit",
-            "keys"),
-        Row("gtk4", "dbus", "kate", "kate", "dbus", ["password"],
-            "toolkit window", "lost")]
+ROWS = [MODULE_ROWS[toolkit] for toolkit in ("gtk3", "gtk4")]
 
 globals().update(row_cases(__name__, "kwin", ROWS, cue_near))
 

@@ -5,14 +5,10 @@ Qt's fcitx modules (the D-Bus route), which draw the panel themselves."""
 
 import unittest
 
-from routechecks import Row, row_cases
+from routechecks import MODULE_ROWS, row_cases
 from test_wayland_kwin import cue_near
 
-# Telegram is a program of the undo table on Wayland; Qt marks a password
-# field as sensitive data, too.
-ROWS = [Row(toolkit, "dbus", "Telegram", "Telegram", "dbus",
-            ["password", "sensitive"], "toolkit", "keys")
-        for toolkit in ("qt5", "qt6")]
+ROWS = [MODULE_ROWS[toolkit] for toolkit in ("qt5", "qt6")]
 
 globals().update(row_cases(__name__, "kwin", ROWS, cue_near))
 

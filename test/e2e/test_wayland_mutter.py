@@ -6,15 +6,9 @@ offers no input-method protocol, so no native field reaches the daemon."""
 
 import unittest
 
-from routechecks import Row, row_cases
+from routechecks import MODULE_ROWS, row_cases
 
-# kate is a program of the undo table on Wayland. GTK 4's module shows
-# its panel in a window of its own, which mutter puts at the output's
-# corner; it drops forwarded keys.
-ROWS = [Row("gtk3", "dbus", "kate", "kate", "dbus", ["password"], "toolkit",
-            "keys"),
-        Row("gtk4", "dbus", "kate", "kate", "dbus", ["password"],
-            "toolkit window", "lost")]
+ROWS = [MODULE_ROWS[toolkit] for toolkit in ("gtk3", "gtk4")]
 
 
 def cue_near(box):
