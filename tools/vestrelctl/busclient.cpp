@@ -302,6 +302,15 @@ CommitReply BusClient::commit(int32_t focus, const std::string &text,
     return commit;
 }
 
+KeyReply BusClient::key(int32_t focus, const std::string &keys) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
+    KeyReply key;
+    checkRead(sd_bus_message_read(reply.get, "ii", &key.code, &key.sent),
+              "Key");
+    return key;
+}
+
 int32_t BusClient::undoCheck(int32_t focus) {
     Message reply;
     callAddon(bus_.get(), reply, "UndoCheck", "i", focus);

@@ -50,6 +50,18 @@ const char *jobStatusMeaning(int32_t status) {
     }
 }
 
+const char *keyCodeMeaning(int32_t code) {
+    switch (code) {
+    case 0:
+        return "the keys were sent";
+    case 7:
+        return "the field's route drops modifiers, so a chord would arrive "
+               "as its bare key";
+    default:
+        return commitCodeMeaning(code);
+    }
+}
+
 const char *undoCheckCodeMeaning(int32_t code) {
     switch (code) {
     case vestrel::undoOk:

@@ -35,6 +35,11 @@ struct CommitReply {
 };
 
 // A commit as it ended: the reply, and for a paced job its last Committed.
+struct KeyReply {
+    int32_t code = 0;
+    int32_t sent = 0;
+};
+
 struct CommitOutcome {
     CommitReply reply;
     std::optional<int32_t> status;

@@ -22,35 +22,10 @@
 namespace vestrelctl {
 namespace {
 
-// How far a text got, and why it stopped when it did not get through.
-struct Typed {
-    uint64_t delivered = 0;
-    uint64_t total = 0;
-    // Empty when every code point arrived.
-    std::string stop;
-};
-
 std::string howFar(const Typed &typed) {
     return "typed " + std::to_string(typed.delivered) + " of " +
            std::to_string(typed.total) +
            " code points, then stopped: " + typed.stop;
-}
-
-// Waits `pauseMs` between two jobs, so that their characters keep the
-// pace; signals that come meanwhile are of no use here.
-void pauseBetweenJobs(BusClient &client, Interrupts &interrupts,
-                      int32_t pauseMs) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
-    for (;;) {
-        const auto end = client.next(deadline, &interrupts).end;
-        if (end == BusClient::WaitEnd::deadline) {
-            return;
-        }
-        if (end == BusClient::WaitEnd::interrupted) {
-            throw Failure(ExitStatus::interrupted, "interrupted");
-        }
-    }
 }
 
 // Every piece goes under the focus number the text started with, so the
@@ -66,7 +41,8 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto &piece = pieces[i];
         if (i > 0 && pauseMs > 0) {
-            pauseBetweenJobs(client, interrupts, pauseMs);
+            // Between two jobs, so that their characters keep the pace.
+            pauseFor(client, interrupts, pauseMs);
         }
         const std::string bytes =
             pieces.size() == 1 ? text
@@ -101,23 +77,6 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
         }
         typed.delivered = piece.to;
     }
-}
-
-// A failure on the way (an interrupt, the daemon gone) says how far the
-// text got too.
-Typed typeText(BusClient &client, Interrupts &interrupts,
-               const std::string &text, int32_t pauseMs) {
-    Typed typed;
-    try {
-        deliver(client, interrupts, text, pauseMs, typed);
-    } catch (const Failure &failure) {
-        throw Failure(failure.status,
-                      "typed " + std::to_string(typed.delivered) + " of " +
-                          std::to_string(typed.total) +
-                          " code points, then: " + failure.what(),
-                      failure.errorName);
-    }
-    return typed;
 }
 
 // Why `text` cannot travel to the addon, empty when it can.
@@ -207,6 +166,35 @@ void typeLines(const Options &options, int32_t pauseMs) {
 }
 
 } // namespace
+
+void pauseFor(BusClient &client, Interrupts &interrupts, int32_t pauseMs) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+    for (;;) {
+        const auto end = client.next(deadline, &interrupts).end;
+        if (end == BusClient::WaitEnd::deadline) {
+            return;
+        }
+        if (end == BusClient::WaitEnd::interrupted) {
+            throw Failure(ExitStatus::interrupted, "interrupted");
+        }
+    }
+}
+
+Typed typeText(BusClient &client, Interrupts &interrupts,
+               const std::string &text, int32_t pauseMs) {
+    Typed typed;
+    try {
+        deliver(client, interrupts, text, pauseMs, typed);
+    } catch (const Failure &failure) {
+        throw Failure(failure.status,
+                      "typed " + std::to_string(typed.delivered) + " of " +
+                          std::to_string(typed.total) +
+                          " code points, then: " + failure.what(),
+                      failure.errorName);
+    }
+    return typed;
+}
 
 void runType(const Options &options) {
     const int32_t pauseMs = pauseForDelay(options.delayMs);

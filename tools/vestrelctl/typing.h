@@ -7,7 +7,31 @@
 
 #include "options.h"
 
+#include <cstdint>
+#include <string>
+
 namespace vestrelctl {
+
+class BusClient;
+class Interrupts;
+
+// How far a text got, and why it stopped when it did not get through.
+struct Typed {
+    uint64_t delivered = 0;
+    uint64_t total = 0;
+    // Empty when every code point arrived.
+    std::string stop;
+};
+
+// Types `text` into the field focused as it starts, at once or one
+// character every `pauseMs`. A failure on the way (an interrupt, the
+// daemon gone) is thrown, saying how far the text got.
+Typed typeText(BusClient &client, Interrupts &interrupts,
+               const std::string &text, int32_t pauseMs);
+
+// Waits `pauseMs`, taking the signals that come meanwhile; throws Failure
+// on an interrupt.
+void pauseFor(BusClient &client, Interrupts &interrupts, int32_t pauseMs);
 
 // Returns when every code point arrived; throws Failure otherwise, saying
 // how far the text got.
