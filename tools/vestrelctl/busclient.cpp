@@ -302,15 +302,6 @@ CommitReply BusClient::commit(int32_t focus, const std::string &text,
     return commit;
 }
 
-KeyReply BusClient::key(int32_t focus, const std::string &keys) {
-    Message reply;
-    callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
-    KeyReply key;
-    checkRead(sd_bus_message_read(reply.get, "ii", &key.code, &key.sent),
-              "Key");
-    return key;
-}
-
 int32_t BusClient::undoCheck(int32_t focus) {
     Message reply;
     callAddon(bus_.get(), reply, "UndoCheck", "i", focus);
@@ -331,6 +322,15 @@ int32_t BusClient::cue(const std::string &up, const std::string &pre,
     callAddon(bus_.get(), reply, "Cue", "sss", up.c_str(), pre.c_str(),
               down.c_str());
     return readCode(reply, "Cue");
+}
+
+KeyReply BusClient::key(int32_t focus, const std::string &keys) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
+    KeyReply key;
+    checkRead(sd_bus_message_read(reply.get, "ii", &key.code, &key.sent),
+              "Key");
+    return key;
 }
 
 int32_t BusClient::cueOff() {

@@ -37,13 +37,13 @@ public:
     AroundReply around();
     CommitReply commit(int32_t focus, const std::string &text, int32_t chunk,
                        int32_t pauseMs);
-    KeyReply key(int32_t focus, const std::string &keys);
     int32_t undoCheck(int32_t focus);
     int32_t undo(int32_t focus, const std::string &inserted,
                  const std::string &replacement);
     int32_t cue(const std::string &up, const std::string &pre,
                 const std::string &down);
     int32_t cueOff();
+    KeyReply key(int32_t focus, const std::string &keys);
 
     enum class WaitEnd { signal, deadline, interrupted, input };
     struct Wait {

@@ -50,18 +50,6 @@ const char *jobStatusMeaning(int32_t status) {
     }
 }
 
-const char *keyCodeMeaning(int32_t code) {
-    switch (code) {
-    case 0:
-        return "the keys were sent";
-    case 7:
-        return "the field's route drops modifiers, so a chord would arrive "
-               "as its bare key";
-    default:
-        return commitCodeMeaning(code);
-    }
-}
-
 const char *undoCheckCodeMeaning(int32_t code) {
     switch (code) {
     case vestrel::undoOk:
@@ -102,6 +90,22 @@ const char *cueCodeMeaning(int32_t code) {
                "there, or its panel cannot be reached";
     case vestrel::cuePanelBusy:
         return "the panel is occupied by the input method or the application";
+    default:
+        return unknownCode;
+    }
+}
+
+const char *keyCodeMeaning(int32_t code) {
+    switch (code) {
+    case vestrel::keySent:
+        return "every chord was pressed and released in the field";
+    case vestrel::keyModifiersLost:
+        return "the field's route drops modifiers, so a chord with one would "
+               "arrive as its bare key: nothing was sent";
+    case vestrel::keyStaleFocus:
+    case vestrel::keyNoFocus:
+    case vestrel::keyBusy:
+        return commitCodeMeaning(code);
     default:
         return unknownCode;
     }

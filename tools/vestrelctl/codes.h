@@ -12,10 +12,10 @@ namespace vestrelctl {
 
 const char *commitCodeMeaning(int32_t code);
 const char *jobStatusMeaning(int32_t status);
-const char *keyCodeMeaning(int32_t code);
 const char *undoCheckCodeMeaning(int32_t code);
 const char *undoCodeMeaning(int32_t code);
 const char *cueCodeMeaning(int32_t code);
+const char *keyCodeMeaning(int32_t code);
 
 } // namespace vestrelctl
 

@@ -70,7 +70,7 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
             std::vector<std::string> chords = {chordText(step.chord)};
             while (i + 1 < steps.size() &&
                    steps[i + 1].kind == Step::Kind::key &&
-                   chords.size() < 256) {
+                   chords.size() < vestrel::maxChords) {
                 chords.push_back(chordText(steps[++i].chord));
             }
             keys(chords);
@@ -114,12 +114,12 @@ void PlanRunner::text(const Step &step) {
 void PlanRunner::keys(const std::vector<std::string> &chords) {
     const std::string line = joined(chords);
     KeyReply reply = client_.key(client_.context().focus, line);
-    if (reply.code == vestrel::commitStaleFocus) {
+    if (reply.code == vestrel::keyStaleFocus) {
         reply = client_.key(client_.context().focus, line);
     }
     keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
     unsettled_ = true;
-    if (reply.code != 0) {
+    if (reply.code != vestrel::keySent) {
         throw Failure(ExitStatus::refused,
                       std::string(keyCodeMeaning(reply.code)) + " (code " +
                           std::to_string(reply.code) + ")");

@@ -34,12 +34,12 @@ struct CommitReply {
     int32_t delivered = 0;
 };
 
-// A commit as it ended: the reply, and for a paced job its last Committed.
 struct KeyReply {
     int32_t code = 0;
     int32_t sent = 0;
 };
 
+// A commit as it ended: the reply, and for a paced job its last Committed.
 struct CommitOutcome {
     CommitReply reply;
     std::optional<int32_t> status;
