@@ -58,6 +58,11 @@ std::string PlanRunner::arrived() const {
            " arrived";
 }
 
+void PlanRunner::recount() {
+    characters_ = 0;
+    keys_ = 0;
+}
+
 void PlanRunner::run(const std::vector<Step> &steps, bool last) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step &step = steps[i];
@@ -86,6 +91,11 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
             xdotool(step, last && i + 1 == steps.size());
             break;
         }
+    }
+    // The next typer may start at once: what it commits must not overtake
+    // these keys either.
+    if (last && unsettled_) {
+        pauseFor(client_, interrupts_, keySettleMs);
     }
 }
 

@@ -26,8 +26,9 @@ public:
     // get through. `last`: nothing follows these steps.
     void run(const std::vector<typers::Step> &steps, bool last);
 
-    // "5 characters and 2 keys arrived".
+    // "5 characters and 2 keys arrived", counted since `recount`.
     std::string arrived() const;
+    void recount();
 
 private:
     void text(const typers::Step &step);

@@ -86,6 +86,9 @@ int runDotool(const std::vector<std::string> &args) {
     client.ownName();
     Interrupts interrupts;
     typers::DotoolReader reader;
+    // One for the session: keys on one line and text on the next keep
+    // their order too.
+    PlanRunner runner(client, interrupts, "dotool");
     LineReader lines(STDIN_FILENO, longestDotoolLine);
     uint64_t number = 0;
     uint64_t failed = 0;
@@ -115,7 +118,7 @@ int runDotool(const std::vector<std::string> &args) {
                 say("dotool", where + ": " + error.what() + ": skipped");
                 continue;
             }
-            PlanRunner runner(client, interrupts, "dotool");
+            runner.recount();
             try {
                 runner.run(steps, false);
             } catch (const Failure &failure) {
