@@ -396,6 +396,8 @@ TEST(TypersTest, KeyNames) {
     EXPECT_FALSE(keysymKey("", true));
     EXPECT_EQ(linuxKey("ENTER")->keysym, "Return");
     EXPECT_EQ(linuxKey("leftmeta")->modifier, super);
+    EXPECT_EQ(linuxKey("Ctrl")->modifier, ctrl);
+    EXPECT_EQ(linuxKey("meta")->modifier, super);
     EXPECT_FALSE(linuxKey("return"));
     for (const auto &[code, keysym] :
          std::vector<std::pair<int, std::string>>{{14, "BackSpace"},
@@ -417,6 +419,10 @@ TEST(TypersTest, KeyNames) {
     EXPECT_FALSE(linuxKeyByCode(0));
     EXPECT_EQ(characterKey(U'!').keysym, "exclam");
     EXPECT_EQ(characterKey(U'ж').keysym, "Cyrillic_zhe");
+    EXPECT_EQ(chordNames("ctrl+shift+a"), Args({"ctrl", "shift", "a"}));
+    EXPECT_EQ(chordNames("a"), Args({"a"}));
+    EXPECT_EQ(chordNames("ctrl++"), Args({"ctrl", "", ""}));
+    EXPECT_EQ(chordNames(""), Args({""}));
 }
 
 TEST(TypersTest, Numbers) {

@@ -44,11 +44,7 @@ std::vector<Key> keyNamed(const std::string &name) {
         return {{shift, ""}, *linuxKey(name)};
     } else if (name == "altgr") {
         throw TyperError("modifier 'altgr' cannot be sent");
-    } else if (const auto key = linuxKey(name == "ctrl"    ? "leftctrl"
-                                         : name == "shift" ? "leftshift"
-                                         : name == "alt"   ? "leftalt"
-                                         : name == "super" ? "leftmeta"
-                                                           : name)) {
+    } else if (const auto key = linuxKey(name)) {
         return {*key};
     }
     throw TyperError("impossible key for layout: " + name);
@@ -63,12 +59,9 @@ int64_t DotoolReader::sum(const std::optional<int64_t> &delay,
 
 std::vector<Key> DotoolReader::chord(const std::string &text) const {
     std::vector<Key> keys;
-    size_t from = 0;
-    while (from <= text.size()) {
-        const size_t plus = std::min(text.find('+', from), text.size());
-        const auto named = keyNamed(text.substr(from, plus - from));
+    for (const auto &name : chordNames(text)) {
+        const auto named = keyNamed(name);
         keys.insert(keys.end(), named.begin(), named.end());
-        from = plus + 1;
     }
     return keys;
 }

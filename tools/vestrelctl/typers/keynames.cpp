@@ -196,13 +196,24 @@ std::string nameOf(xkb_keysym_t keysym) {
     return name;
 }
 
+} // namespace
+
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-} // namespace
+std::vector<std::string> chordNames(const std::string &chord) {
+    std::vector<std::string> names;
+    size_t from = 0;
+    while (from <= chord.size()) {
+        const size_t plus = std::min(chord.find('+', from), chord.size());
+        names.push_back(chord.substr(from, plus - from));
+        from = plus + 1;
+    }
+    return names;
+}
 
 std::optional<Key> keysymKey(const std::string &name, bool anyCase) {
     xkb_keysym_t keysym =
@@ -221,7 +232,20 @@ std::optional<Key> keysymKey(const std::string &name, bool anyCase) {
 }
 
 std::optional<Key> linuxKey(const std::string &name) {
+    static const struct {
+        const char *word;
+        Modifier modifier;
+    } modifierWords[] = {{"ctrl", ctrl},
+                         {"shift", shift},
+                         {"alt", alt},
+                         {"super", super},
+                         {"meta", super}};
     const std::string wanted = lowered(name);
+    for (const auto &word : modifierWords) {
+        if (wanted == word.word) {
+            return Key{word.modifier, ""};
+        }
+    }
     const auto found = std::find_if(
         std::begin(linuxKeys), std::end(linuxKeys),
         [&](const LinuxKey &entry) { return wanted == entry.name; });

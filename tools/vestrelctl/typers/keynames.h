@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vestrelctl::typers {
 
@@ -20,12 +21,20 @@ namespace vestrelctl::typers {
 std::optional<Key> keysymKey(const std::string &name, bool anyCase);
 
 // A Linux input event key name without its KEY_ prefix, in any case
-// ("enter", "backspace", "leftctrl"), or its code (28, 14, 29).
+// ("enter", "backspace", "leftctrl") or one of the modifier words ctrl,
+// shift, alt, super and meta; or its code (28, 14, 29).
 std::optional<Key> linuxKey(const std::string &name);
 std::optional<Key> linuxKeyByCode(int code);
 
 // The key that types `c`, by its keysym.
 Key characterKey(char32_t c);
+
+// The names in a chord, "ctrl+shift+a" giving ctrl, shift and a; a name
+// is empty where two '+' meet or one ends the chord.
+std::vector<std::string> chordNames(const std::string &chord);
+
+// ASCII letters in lower case, the rest as it is.
+std::string lowered(std::string text);
 
 } // namespace vestrelctl::typers
 

@@ -7,7 +7,6 @@
 #include "options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace vestrelctl::typers {
@@ -101,12 +100,6 @@ int64_t milliseconds(const GivenOption &option, const std::string &command) {
     return *value;
 }
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // A name in a key sequence: xdotool's own modifier aliases in any case,
 // or an X keysym name as spelled.
 Key keyNamed(const std::string &name, const std::string &command) {
@@ -131,16 +124,12 @@ Key keyNamed(const std::string &name, const std::string &command) {
 
 std::vector<Key> sequence(const std::string &text, const std::string &command) {
     std::vector<Key> keys;
-    size_t from = 0;
-    while (from <= text.size()) {
-        const size_t plus = std::min(text.find('+', from), text.size());
-        const std::string name = text.substr(from, plus - from);
+    for (const auto &name : chordNames(text)) {
         if (name.empty()) {
             throw TyperError(command + ": no key between the '+' of '" + text +
                              "'");
         }
         keys.push_back(keyNamed(name, command));
-        from = plus + 1;
     }
     return keys;
 }

@@ -171,23 +171,7 @@ void currentKeys(PlanBuilder &plan, const std::vector<std::string> &events,
 
 // 0.1.8's key names: Linux names and the usual modifier words.
 Key oldKeyNamed(const std::string &name) {
-    static const struct {
-        const char *alias;
-        const char *name;
-    } aliases[] = {{"ctrl", "leftctrl"},
-                   {"shift", "leftshift"},
-                   {"alt", "leftalt"},
-                   {"super", "leftmeta"},
-                   {"meta", "leftmeta"}};
-    std::string wanted = name;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    for (const auto &alias : aliases) {
-        if (wanted == alias.alias) {
-            wanted = alias.name;
-        }
-    }
-    const auto key = linuxKey(wanted);
+    const auto key = linuxKey(name);
     if (!key) {
         throw TyperError("key: no such key name '" + name + "'");
     }
@@ -199,13 +183,8 @@ void oldKeys(PlanBuilder &plan, const std::vector<std::string> &sequences,
     std::vector<std::vector<Key>> keys;
     for (const auto &sequence : sequences) {
         keys.emplace_back();
-        size_t from = 0;
-        while (from <= sequence.size()) {
-            const size_t plus =
-                std::min(sequence.find('+', from), sequence.size());
-            keys.back().push_back(
-                oldKeyNamed(sequence.substr(from, plus - from)));
-            from = plus + 1;
+        for (const auto &name : chordNames(sequence)) {
+            keys.back().push_back(oldKeyNamed(name));
         }
     }
     const auto value = [&](const char *name) {
