@@ -62,7 +62,7 @@ int runCommandLine(const std::string &tool,
         return typers::typerFailureStatus;
     }
     BusClient client;
-    client.ownName();
+    client.ownName(BusClient::Turn::brief);
     Interrupts interrupts;
     PlanRunner runner(client, interrupts, tool);
     try {
@@ -83,8 +83,8 @@ int runDotool(const std::vector<std::string> &args) {
         return typers::typerFailureStatus;
     }
     BusClient client;
-    client.ownName();
     Interrupts interrupts;
+    client.ownName(BusClient::Turn::lasting, &interrupts);
     typers::DotoolReader reader;
     // One for the session: keys on one line and text on the next keep
     // their order too.

@@ -30,11 +30,15 @@ std::string howFar(const Typed &typed) {
 
 // Every piece goes under the focus number the text started with, so the
 // first focus change ends the text; only a stale number before anything
-// arrived is taken as the race it is and asked again, once.
+// arrived is taken as the race it is and asked again, once. A paced job
+// that stopped because a lasting turn lent the name meanwhile goes on with
+// what it had not delivered, under the number of that moment.
 void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
              int32_t pauseMs, Typed &typed) {
-    const std::u32string decoded = vestrel::decodeUtf8(text);
-    typed.total = decoded.size();
+    const std::u32string all = vestrel::decodeUtf8(text);
+    typed.total = all.size();
+    const uint64_t start = typed.delivered;
+    const std::u32string decoded = all.substr(start);
     const auto pieces = typePieces(decoded, pauseMs);
     int32_t focus = client.context().focus;
     bool askedAgain = false;
@@ -45,13 +49,15 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
             pauseFor(client, interrupts, pauseMs);
         }
         const std::string bytes =
-            pieces.size() == 1 ? text
-                               : vestrel::encodeUtf8(decoded, piece.from,
-                                                     piece.to - piece.from);
+            pieces.size() == 1 && start == 0
+                ? text
+                : vestrel::encodeUtf8(decoded, piece.from,
+                                      piece.to - piece.from);
+        const uint64_t lendings = client.lendings();
         const CommitReply reply =
             client.commit(focus, bytes, pauseMs > 0 ? 1 : 0, pauseMs);
-        if (reply.code == vestrel::commitStaleFocus && typed.delivered == 0 &&
-            !askedAgain) {
+        if (reply.code == vestrel::commitStaleFocus &&
+            typed.delivered == start && !askedAgain) {
             askedAgain = true;
             focus = client.context().focus;
             --i;
@@ -59,12 +65,17 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
         }
         if (reply.code == vestrel::commitPaced) {
             // Kept up to date, so that an interrupt can say how far it got.
-            typed.delivered = piece.from + reply.delivered;
+            typed.delivered = start + piece.from + reply.delivered;
             const CommittedSignal end =
                 awaitJob(client, interrupts, reply.job,
                          [&](const CommittedSignal &committed) {
-                             typed.delivered = piece.from + committed.delivered;
+                             typed.delivered =
+                                 start + piece.from + committed.delivered;
                          });
+            if (end.status == vestrel::commitStopped &&
+                client.lendings() != lendings) {
+                return deliver(client, interrupts, text, pauseMs, typed);
+            }
             if (end.status != vestrel::commitDone) {
                 typed.stop = std::string(jobStatusMeaning(end.status)) +
                              " (job status " + std::to_string(end.status) + ")";
@@ -75,7 +86,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                          " (code " + std::to_string(reply.code) + ")";
             return;
         }
-        typed.delivered = piece.to;
+        typed.delivered = start + piece.to;
     }
 }
 
@@ -105,10 +116,10 @@ std::string wholeText(const Options &options) {
 // user may move on to another field between two utterances.
 void typeLines(const Options &options, int32_t pauseMs) {
     BusClient client;
-    client.ownName();
+    Interrupts interrupts;
+    client.ownName(BusClient::Turn::lasting, &interrupts);
     const int fd = openInput(options.file.value_or("-"));
     LineReader reader(fd, std::numeric_limits<size_t>::max());
-    Interrupts interrupts;
     uint64_t number = 0;
     uint64_t failed = 0;
     bool anyTyped = false;
@@ -208,7 +219,7 @@ void runType(const Options &options) {
                                                    why + "; nothing was typed");
     }
     BusClient client;
-    client.ownName();
+    client.ownName(BusClient::Turn::brief);
     if (text.empty()) {
         return;
     }
