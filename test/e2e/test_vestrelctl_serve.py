@@ -94,12 +94,18 @@ class ServeTest(FieldCase):
         self.assertEqual(self.ask(ctl, 7, "CueOff")["result"], {"code": 0})
         self.assertIn(self.ask(ctl, 8, "Undo", inserted="x",
                                replacement="y")["result"]["code"], (2, 6))
+        # Keys into the field that has focus now, and only there.
+        self.assertEqual(self.ask(ctl, 9, "Key", keys="shift+Tab")["result"],
+                         {"code": 0, "sent": 1})
+        shift_tab = [("key", 0xff09, 1, False), ("key", 0xff09, 1, True)]
+        wait_until(lambda: other.events == shift_tab, what="shift+Tab")
+        self.assertNotIn("key", [e[0] for e in self.field.events])
 
         ctl.close_input()
         status, _, err = ctl.finish()
         self.assertEqual((status, err), (0, ""))
         ids = [m["id"] for m in ctl.messages() if "id" in m]
-        self.assertEqual(ids, [0, 1, 2, "a", 3, 4, 5, 6, 7, 8])
+        self.assertEqual(ids, [0, 1, 2, "a", 3, 4, 5, 6, 7, 8, 9])
 
     def test_errors_and_what_no_caller_can_break(self):
         ctl = self.serve()

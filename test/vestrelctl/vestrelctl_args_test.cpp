@@ -65,6 +65,16 @@ TEST(VestrelctlArgsTest, CommandsAndTheirValues) {
     EXPECT_EQ(parseOptions({"watch", "--seconds", "0.0001"}).durationMs, 1);
     EXPECT_EQ(parseOptions({"watch"}).count, std::nullopt);
 
+    const auto key = parseOptions(
+        {"key", "--focus", "9", "--delay", "30", "ctrl+a", "BackSpace"});
+    EXPECT_EQ(key.command, Command::key);
+    EXPECT_EQ(key.focus, 9);
+    EXPECT_EQ(key.delayMs, 30);
+    EXPECT_EQ(key.chords, (Args{"ctrl+a", "BackSpace"}));
+    EXPECT_EQ(parseOptions({"key", "Tab"}).delayMs, 0);
+    EXPECT_EQ(parseOptions({"key", " ctrl+a\tBackSpace ", "Tab", ""}).chords,
+              (Args{"ctrl+a", "BackSpace", "Tab"}));
+
     for (const auto &[args, command] : std::vector<std::pair<Args, Command>>{
              {{"context"}, Command::context},
              {{"around"}, Command::around},
@@ -120,6 +130,13 @@ TEST(VestrelctlArgsTest, UsageErrors) {
          "'commit' takes 0 to 1 arguments, not 2 (see vestrelctl help "
          "commit)"},
         {{"commit", "-x"}, "unknown option -x (see vestrelctl help commit)"},
+        {{"key"},
+         "'key' takes 1 or more arguments, not 0 (see vestrelctl help key)"},
+        {{"key", "--delay", "10001", "Tab"},
+         "--delay must lie from 0 to 10000 ms, not 10001 (see vestrelctl "
+         "help key)"},
+        {{"key", "--chunk", "2", "Tab"},
+         "'key' takes no --chunk (see vestrelctl help key)"},
         {{"commit", "--chunk"},
          "--chunk needs a value (see vestrelctl help commit)"},
         {{"commit", "--json=1", "x"},

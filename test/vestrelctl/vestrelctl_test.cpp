@@ -699,6 +699,72 @@ TEST(VestrelctlUsageTest, UsageErrorsGiveStatusTwoAndOneLine) {
     }
 }
 
+class VestrelctlKeyTest : public VestrelctlTest {
+protected:
+    VestrelctlKeyTest() {
+        editor = focusedEditor("xed", "x11::0", "");
+        number = std::to_string(currentFocus());
+    }
+    std::vector<std::string> keys() {
+        return host->onLoop([this] { return std::exchange(editor->keys, {}); });
+    }
+    int keyLines() {
+        const auto log = logMessages();
+        return std::count_if(log.begin(), log.end(), [](const auto &line) {
+            return line.rfind("Key: ", 0) == 0;
+        });
+    }
+
+    EditorField *editor = nullptr;
+    std::string number;
+};
+
+TEST_F(VestrelctlKeyTest, ChordsInOneCallOrOneCallEach) {
+    const auto once = run({"key", "BackSpace", "ctrl+a"});
+    EXPECT_EQ(once.status, 0) << once;
+    EXPECT_EQ(once.out, "focus: " + number +
+                            "\ncode: 0 (every chord was pressed and released "
+                            "in the field)\nsent: 2/2\n");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"BackSpace", "BackSpace up",
+                                                "Control+a", "Control+a up"}));
+    EXPECT_EQ(keyLines(), 1);
+
+    const auto paced = run({"key", "--json", "--delay", "10", "Tab", "Return"});
+    EXPECT_EQ(paced.status, 0) << paced;
+    EXPECT_EQ(paced.out, "{\"focus\":" + number +
+                             ",\"code\":0,\"meaning\":\"every chord was "
+                             "pressed and released in the field\",\"sent\":2,"
+                             "\"chords\":2}\n");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up", "Return",
+                                                "Return up"}));
+    EXPECT_EQ(keyLines(), 3);
+}
+
+TEST_F(VestrelctlKeyTest, RefusalsAndBadNames) {
+    const auto stale =
+        run({"key", "--focus", std::to_string(std::stoi(number) + 1), "Tab"});
+    EXPECT_EQ(stale.status, 1) << stale;
+    EXPECT_EQ(stale.err, "vestrelctl: keys refused: the focus number is not "
+                         "the current one (code 2)\n");
+    EXPECT_EQ(valueOf(stale.out, "sent"), "0/1");
+
+    const auto bad = run({"key", "Tab", "Retrun"});
+    EXPECT_EQ(bad.status, 2) << bad;
+    EXPECT_EQ(bad.err, "vestrelctl: the addon refused the arguments of Key: "
+                       "нет такой клавиши: «Retrun»\n");
+    EXPECT_TRUE(keys().empty());
+
+    const auto none = run({"key", " "});
+    EXPECT_EQ(none.status, 2) << none;
+    EXPECT_EQ(none.err, "vestrelctl: the addon refused the arguments of Key: "
+                        "пустой список клавиш\n");
+
+    // One call a chord: what went before the refusal has gone.
+    const auto paced = run({"key", "--delay", "10", "Tab Retrun", "Tab"});
+    EXPECT_EQ(paced.status, 2) << paced;
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up"}));
+}
+
 TEST(VestrelctlUsageTest, Help) {
     const struct {
         std::vector<std::string> args;
@@ -724,6 +790,8 @@ TEST(VestrelctlUsageTest, Help) {
         {{"help", "context"}, "Usage: vestrelctl context [--json]"},
         {{"help", "around"}, "Usage: vestrelctl around [--json]"},
         {{"help", "cue-off"}, "Usage: vestrelctl cue-off [--json]"},
+        {{"key", "--help"},
+         "Usage: vestrelctl key [--focus N] [--delay MS] [--json] CHORD..."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.firstLine);

@@ -19,7 +19,9 @@
 #include "inserter.h"
 #include "utf8.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace vestrelctl {
 namespace {
@@ -137,6 +139,39 @@ void cue(const Options &options, BusClient &client) {
     holdName(client, options.holdMs);
 }
 
+// In one call, or one chord a call with the delay between; the first
+// refusal ends it. No chord at all is the addon's to refuse.
+void key(const Options &options, BusClient &client) {
+    const int32_t focus = focusFor(options, client);
+    const auto chords = static_cast<int32_t>(options.chords.size());
+    KeyReply reply;
+    int32_t sent = 0;
+    if (options.delayMs == 0 || chords < 2) {
+        std::string keys;
+        for (const auto &chord : options.chords) {
+            keys += (keys.empty() ? "" : " ") + chord;
+        }
+        reply = client.key(focus, keys);
+        sent = reply.sent;
+    } else {
+        for (const auto &chord : options.chords) {
+            if (sent > 0) {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(options.delayMs));
+            }
+            reply = client.key(focus, chord);
+            if (reply.code != vestrel::keySent) {
+                break;
+            }
+            sent += reply.sent;
+        }
+    }
+    print(formatKey(focus, reply.code, sent, chords, options.json));
+    if (reply.code != vestrel::keySent) {
+        refuse("keys refused", reply.code, keyCodeMeaning(reply.code));
+    }
+}
+
 void watch(const Options &options, BusClient &client) {
     // Proves the addon is there and takes this owner before any wait.
     client.context();
@@ -203,6 +238,9 @@ void runCommand(const Options &options) {
         break;
     case Command::cueOff:
         print(formatCueOff(client.cueOff(), options.json));
+        break;
+    case Command::key:
+        key(options, client);
         break;
     case Command::watch:
         watch(options, client);

@@ -133,6 +133,23 @@ std::string formatCueOff(int32_t code, bool json) {
     return codeResult(code, "no cue of this owner is shown any more", json);
 }
 
+std::string formatKey(int32_t focus, int32_t code, int32_t sent, int32_t chords,
+                      bool json) {
+    const char *meaning = keyCodeMeaning(code);
+    if (json) {
+        return JsonObject()
+            .number("focus", focus)
+            .number("code", code)
+            .string("meaning", meaning)
+            .number("sent", sent)
+            .number("chords", chords)
+            .line();
+    }
+    return line("focus", std::to_string(focus)) +
+           codeLine("code", code, meaning) +
+           line("sent", fraction(sent, chords));
+}
+
 std::string formatSignal(const InputSignal &signal, bool json) {
     const std::string at = timestamp(signal.at);
     if (const auto *focus = std::get_if<FocusSignal>(&signal.what)) {

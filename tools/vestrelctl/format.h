@@ -20,6 +20,9 @@ std::string formatUndoCheck(int32_t focus, int32_t code, bool json);
 std::string formatUndo(int32_t focus, int32_t code, bool json);
 std::string formatCue(int32_t code, bool json);
 std::string formatCueOff(int32_t code, bool json);
+// `chords`: how many the command line asked for.
+std::string formatKey(int32_t focus, int32_t code, int32_t sent, int32_t chords,
+                      bool json);
 // One line per signal, stamped with its arrival in local time.
 std::string formatSignal(const InputSignal &signal, bool json);
 

@@ -223,6 +223,13 @@ private:
             return codeResult(client_.cue(call.up, call.pre, call.down));
         case RpcMethod::cueOff:
             return codeResult(client_.cueOff());
+        case RpcMethod::key: {
+            const KeyReply reply = client_.key(focus(call), call.keys);
+            return JsonObject()
+                .number("code", reply.code)
+                .number("sent", reply.sent)
+                .text();
+        }
         }
         return codeResult(0);
     }
