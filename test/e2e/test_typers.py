@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """vestrelctl under the keystroke typers' names, through the links of the
 build tree, with the command lines real tools run: into GTK 3 and xterm
-over XIM under Xvfb. Where the real typer works (xdotool with ASCII under
-X) it types the same command lines into the same field, and both must
-leave the same bytes."""
+over XIM under Xvfb, and GTK 4 on sway's native route. Where the real
+typer works (xdotool with ASCII under X) it types the same command lines
+into the same field, and both must leave the same bytes. The real wtype
+drops characters on sway with fcitx5 running ("Hllo, world"), so on sway
+the stand-in is held to the text alone."""
 
 import os
 import shutil
@@ -13,9 +15,10 @@ import threading
 import unittest
 from itertools import product
 
-from routechecks import X11Case
+from routechecks import WaylandCase, X11Case
 from texts import MIXED
 from vestrel_harness import GtkFieldApp, build_dir, wait_until
+from vestrel_harness.fieldapps import gtk_on_wayland
 from vestrel_harness.xterm import XIM_ADDONS, XtermReader
 
 LINKS = os.path.join(build_dir(), "tools", "vestrelctl", "typers-build")
@@ -73,6 +76,18 @@ DOTOOL = [
      [step(stdin="typedelay 12\ntype hello wold\nkey backspace backspace\n"
                  "frobnicate\ntype rld\n".encode())], "hello world"),
 ]
+WTYPE = [
+    ("text", [step("Hello, world")], "Hello, world"),
+    ("paced, after --", [step("-d", "15", "--", "-abc")], "-abc"),
+    ("revising dictation", [step("hello wold"),
+                            step("-s", "5", "-k", "backSpace", "-k",
+                                 "backSpace"),
+                            step("rld")], "hello world"),
+    ("standard input", [step("-", stdin=b"from a pipe")], "from a pipe"),
+    ("mixed scripts and emoji", [step(MIXED)], MIXED),
+]
+
+
 class Run:
     """One typer process with its environment; its output is read while
     the test's loop goes on (the fields answer on that loop)."""
@@ -102,6 +117,23 @@ class Run:
         return self.process.returncode, "".join(self.out)
 
 
+def run_typer(session, argv, stdin=b""):
+    """Runs a typer to its end; returns its status and its output."""
+    return Run(session, argv, stdin).finish()
+
+
+def clear_form(app):
+    """Empties both fields of ``app`` and focuses field 1."""
+    # The application reads one command at a time: the next goes once
+    # this one is answered.
+    since = len(app.messages)
+    app.command("clear")
+    wait_until(lambda: any(m["event"] == "state" and m["fields"] == ["", ""]
+                           for m in app.messages[since:]),
+               what="empty fields")
+    app.focus(1)
+
+
 class TyperChecks:
     """Mixed into a route case that gives ``shown()`` (what the field
     holds), ``reset()`` (an empty field with focus), ``runs()``, the
@@ -113,7 +145,7 @@ class TyperChecks:
         return ["type", text] if self.own_tool == "xdotool" else [text]
 
     def typer(self, argv, stdin=b""):
-        return Run(self.session, argv, stdin).finish()
+        return run_typer(self.session, argv, stdin)
 
     def play(self, program, script):
         for args, stdin in script:
@@ -165,15 +197,7 @@ class FormChecks(TyperChecks):
     """A GTK application with two Entries, a login form (``app``)."""
 
     def reset(self):
-        # The application reads one command at a time: the next goes
-        # once this one is answered.
-        since = len(self.app.messages)
-        self.app.command("clear")
-        wait_until(lambda: any(m["event"] == "state" and
-                               m["fields"] == ["", ""]
-                               for m in self.app.messages[since:]),
-                   what="empty fields")
-        self.app.focus(1)
+        clear_form(self.app)
 
     def shown(self):
         return self.app.text(1)
@@ -251,6 +275,79 @@ class XtermTypersTest(TyperChecks, X11Case):
                 self.reset()
                 self.play(program, script)
                 self.wait_shown("user\tpass\n")
+
+
+class PickerTest(X11Case):
+    """An emoji picker under a window manager: it notes the active window,
+    shows its own menu (here an xterm) and types the choice after
+    activating the noted window again, all through xdotool."""
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_x11_session(XIM_ADDONS)
+        self.session.spawn(["openbox"], env=self.session.app_env())
+        self.app = GtkFieldApp(self.session, "xed", form=True)
+        self.addCleanup(self.app.quit)
+        self.app.wait_ready()
+        self.menu = XtermReader(self.session)
+        self.addCleanup(self.menu.quit)
+
+    def window_of(self, pid):
+        status, output = run_typer(self.session, [
+            REAL["xdotool"], "search", "--sync", "--onlyvisible", "--pid",
+            str(pid)])
+        self.assertEqual(status, 0, output)
+        return output.split()[0]
+
+    def test_choice_goes_to_the_window_noted_before_the_menu(self):
+        xdotool = os.path.join(LINKS, "xdotool")
+        for program, choice in ((xdotool, ":) 😀"), (REAL["xdotool"], ":)")):
+            with self.subTest(program=program):
+                clear_form(self.app)
+                # The window id, printed by the real xdotool through the
+                # stand-in as the picker reads it.
+                status, noted = run_typer(self.session,
+                                          [xdotool, "getactivewindow"])
+                self.assertEqual(status, 0, noted)
+                self.assertEqual(noted.split(),
+                                 [self.window_of(self.app.child.pid)])
+                if self.menu.child is None:
+                    self.menu.wait_ready()
+                # The real xdotool may warn while the window manager
+                # moves the activation along; its status tells.
+                menu = self.window_of(self.menu.child.pid)
+                self.assertEqual(run_typer(self.session, [
+                    REAL["xdotool"], "windowactivate", "--sync", menu])[0], 0)
+                self.app.wait_state(lambda s: not s["active"],
+                                    what="the menu over the field")
+                received = len(self.menu.received)
+                status, output = run_typer(self.session, [
+                    program, "windowactivate", "--sync", noted.strip(),
+                    "type", "--clearmodifiers", choice])
+                self.assertEqual(status, 0, output)
+                self.app.wait_state(lambda s: s["fields"][0] == choice,
+                                    what=f"{choice!r} in field 1")
+                self.assertEqual(self.menu.received[received:], b"")
+
+
+class Gtk4SwayTypersTest(FormChecks, WaylandCase):
+    own_tool = "wtype"
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_wayland_session("sway")
+        self.app = gtk_on_wayland(self.session, "native", "kate", gtk=4,
+                                  form=True)
+        self.addCleanup(self.app.quit)
+        self.app.wait_ready()
+
+    def runs(self):
+        return [("wtype", WTYPE, None)]
+
+    def test_password_typer_tabs_to_the_next_field_and_submits(self):
+        self.check_password_typer(
+            [os.path.join(LINKS, "wtype")],
+            [[step("user", "-k", "Tab", "pass", "-k", "Return")]])
 
 
 if __name__ == "__main__":
