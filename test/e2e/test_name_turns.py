@@ -8,7 +8,7 @@ program holds is still refused."""
 
 import unittest
 
-from ctlprocess import Ctl, FieldCase
+from ctlprocess import Ctl, FieldCase, rpc
 from vestrel_harness import Companion, pump, wait_until
 
 DICTATION = "a" * 30
@@ -98,11 +98,28 @@ class NameTurnsTest(FieldCase):
         self.assertEqual(session.finish(), (0, "", ""))
         self.assertEqual(self.typed().replace("XYZ", ""), DICTATION + "!")
 
+    def test_serve_lends_the_name_between_requests(self):
+        serve = Ctl(self.env, ["serve"])
+        self.addCleanup(serve.kill)
+
+        def ask(id, **params):
+            serve.write(rpc(id, "Commit", **params))
+            return serve.wait_message(lambda m: m.get("id") == id,
+                                      what=f"response {id}")["result"]
+        self.assertEqual(ask(1, text="one ")["code"], 0)
+        self.assertEqual(typer(self.env, "type", "two ").finish(),
+                         (0, "", ""))
+        self.assertEqual(ask(2, text="three")["code"], 0)
+        wait_until(lambda: self.typed() == "one two three",
+                   what="the three texts")
+        serve.close_input()
+        self.assertEqual(serve.finish()[0], 0)
+
     def test_name_held_by_another_program_is_refused(self):
         holder = Companion(self.session.bus_address)
         self.addCleanup(holder.close)
         for args in (["xdotool", "type", "x"], ["type", "x"],
-                     ["type", "--lines"], ["dotool"]):
+                     ["type", "--lines"], ["dotool"], ["serve"]):
             with self.subTest(args=args):
                 ctl = Ctl(self.env, args)
                 ctl.close_input()

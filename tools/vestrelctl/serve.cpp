@@ -65,7 +65,9 @@ std::string signalNotification(const InputSignal &signal) {
 
 class Server {
 public:
-    Server() { client_.ownName(); }
+    // Lent to a type or typer run meanwhile, and back before the next
+    // request goes to the addon.
+    Server() { client_.ownName(BusClient::Turn::lasting, &interrupts_); }
 
     void run() {
         LineReader reader(STDIN_FILENO, longestLine);
