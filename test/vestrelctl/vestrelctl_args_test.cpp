@@ -8,6 +8,8 @@
 #include "jsonobject.h"
 #include "options.h"
 #include "progressbar.h"
+
+#include "inserter.h"
 #include "utf8.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +268,18 @@ TEST(VestrelctlFormatTest, Results) {
               "code: 4 (a paced job is still running)\njob: 0\n"
               "delivered: 0/3\n");
 
+    // A field that may be secret: no lengths, as in the addon's log.
+    CommitOutcome secret;
+    secret.reply = {0, 0, 6};
+    secret.delivered = secret.total = 6;
+    secret.lengthsTold = false;
+    EXPECT_EQ(formatCommit(secret, false),
+              "code: 0 (the whole text was committed at once)\njob: 0\n"
+              "delivered: not told (a password or sensitive field)\n");
+    EXPECT_EQ(formatCommit(secret, true),
+              "{\"code\":0,\"meaning\":\"the whole text was committed at "
+              "once\",\"job\":0}\n");
+
     EXPECT_EQ(formatUndoCheck(9, 4, false),
               "focus: 9\ncode: 4 (a paced job is running)\n");
     EXPECT_EQ(formatUndo(9, 6, true),
@@ -289,6 +303,43 @@ TEST(VestrelctlFormatTest, Results) {
     EXPECT_EQ(formatContext(context, false),
               "focus: 3\nreachable: yes\nkinds: password sensitive\n"
               "program: (none)\nfrontend: dbus\nposition: text\n");
+}
+
+TEST(VestrelctlFormatTest, NoLengthsForWhatMayBeASecretField) {
+    ContextReply plain;
+    plain.focus = 3;
+    plain.kinds = {"multiline"};
+    ContextReply password = plain;
+    password.kinds = {"password"};
+    ContextReply sensitive = plain;
+    sensitive.kinds = {"email", "sensitive"};
+    const struct {
+        const char *name;
+        const ContextReply &context;
+        int32_t focus;
+        int32_t code;
+        bool told;
+    } cases[] = {
+        {"plain field", plain, 3, vestrel::commitDone, true},
+        {"password", password, 3, vestrel::commitDone, false},
+        {"sensitive", sensitive, 3, vestrel::commitDone, false},
+        {"password, refused", password, 3, vestrel::commitNoFocus, false},
+        {"password, stale number", password, 2, vestrel::commitStaleFocus,
+         false},
+        // A job never runs in a secret field: the addon puts its text in
+        // one piece.
+        {"paced", password, 3, vestrel::commitPaced, true},
+        // Went in under a number Context did not show: the field unknown.
+        {"another number, done", plain, 4, vestrel::commitDone, false},
+        {"another number, refused", plain, 2, vestrel::commitStaleFocus, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(lengthsTold(c.context, c.focus, c.code), c.told) << c.name;
+    }
+    EXPECT_EQ(typedSoFar(5, 8, false), "typed 5 of 8 code points");
+    EXPECT_EQ(typedSoFar(5, 8, true),
+              "typed into a password or sensitive field (how much is not "
+              "told)");
 }
 
 TEST(VestrelctlFormatTest, Signals) {

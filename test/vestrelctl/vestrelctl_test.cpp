@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -41,13 +42,17 @@ std::ostream &operator<<(std::ostream &os, const CtlResult &r) {
               << r.err << "---";
 }
 
+// Whether the test reads what vestrelctl writes to stdout.
+enum class Stdout { read, neverRead };
+
 // One run of vestrelctl: standard input from a memory file, stdout and
-// stderr collected while it runs. It never outlives the object, nor the
-// test thread (PR_SET_PDEATHSIG).
+// stderr collected while it runs, or stdout a pipe of one page that
+// nobody reads. It never outlives the object, nor the test thread
+// (PR_SET_PDEATHSIG).
 class Ctl {
 public:
     Ctl(const std::vector<std::string> &args, const std::string &busAddress,
-        const std::string &input = "") {
+        const std::string &input = "", Stdout stdoutMode = Stdout::read) {
         std::vector<std::string> words = {VESTRELCTL_PATH};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" +
@@ -93,6 +98,11 @@ public:
             close(err[0]);
             throw std::runtime_error("Ctl: fork failed");
         }
+        if (stdoutMode == Stdout::neverRead) {
+            unread_ = out[0];
+            fcntl(unread_, F_SETPIPE_SZ, 4096);
+            out[0] = -1;
+        }
         reader_ = std::thread(&Ctl::collect, this, out[0], err[0]);
     }
 
@@ -103,6 +113,9 @@ public:
         }
         if (reader_.joinable()) {
             reader_.join();
+        }
+        if (unread_ >= 0) {
+            close(unread_);
         }
     }
 
@@ -141,6 +154,22 @@ public:
         return result;
     }
 
+    // With Stdout::neverRead: true once vestrelctl has filled the pipe, so
+    // far that no line of its fits any more (a write of less than a page
+    // goes in whole or not at all).
+    bool waitStdoutFull() {
+        constexpr int longestLine = 256;
+        const int size = fcntl(unread_, F_GETPIPE_SZ);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        int queued = 0;
+        while ((ioctl(unread_, FIONREAD, &queued) != 0 ||
+                queued + longestLine < size) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return queued + longestLine >= size;
+    }
+
 private:
     static std::vector<char *> pointers(std::vector<std::string> &words) {
         std::vector<char *> list;
@@ -162,7 +191,7 @@ private:
     void collect(int out, int err) {
         pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
         std::string *into[2] = {&out_, &err_};
-        int open = 2;
+        int open = out < 0 ? 1 : 2;
         while (open > 0 && poll(fds, 2, -1) >= 0) {
             for (int i = 0; i < 2; ++i) {
                 if (fds[i].fd < 0 || !fds[i].revents) {
@@ -194,6 +223,7 @@ private:
     std::string out_;
     std::string err_;
     bool closed_ = false;
+    int unread_ = -1;
     std::thread reader_;
 };
 
@@ -424,6 +454,45 @@ TEST_F(VestrelctlCommitTest, InterruptedJobEndsAndTheNextOwnerHearsNothing) {
                                       std::string::npos;
                            }),
               log.end());
+}
+
+TEST_F(VestrelctlCommitTest, NoLengthsOfWhatGoesIntoAPasswordField) {
+    setCapabilities(field, fcitx::CapabilityFlag::Password);
+    const std::string n = std::to_string(currentFocus());
+    const std::string stale = std::to_string(currentFocus() + 1);
+    const std::string done = "code: 0 (the whole text was committed at "
+                             "once)\njob: 0\ndelivered: not told (a password "
+                             "or sensitive field)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"commit", "s3cret"}, 0, done, ""},
+        {{"commit", "--focus", n, "s3cret"}, 0, done, ""},
+        // In one piece, so no progress bar either.
+        {{"commit", "--chunk", "2", "--pause", "10", "s3cret"}, 0, done, ""},
+        {{"commit", "--json", "s3cret"},
+         0,
+         "{\"code\":0,\"meaning\":\"the whole text was committed at once\","
+         "\"job\":0}\n",
+         ""},
+        {{"commit", "--focus", stale, "s3cret"},
+         1,
+         "code: 2 (the focus number is not the current one)\njob: 0\n"
+         "delivered: not told (a password or sensitive field)\n",
+         "vestrelctl: commit refused: the focus number is not the current "
+         "one (code 2)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const auto result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result;
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(commitsTo(field), std::vector<std::string>(4, "s3cret"));
 }
 
 TEST_F(VestrelctlCommitTest, TextFromStandardInput) {
@@ -662,6 +731,35 @@ TEST_F(VestrelctlTest, WatchEndsAfterItsTimeOrOnInterrupt) {
     EXPECT_EQ(interrupted.status, 0) << interrupted;
     EXPECT_EQ(interrupted.err, "vestrelctl: watching the signals of "
                                "vestrel.Input1 (Ctrl-C stops)\n");
+}
+
+TEST_F(VestrelctlTest, WatchStopsAtOnceWhenNobodyReadsItsOutput) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        auto *field = newTestField();
+        Ctl ctl({"watch"}, bus.address(), "", Stdout::neverRead);
+        ASSERT_TRUE(ctl.waitErr("watching"));
+        // Some 45 bytes a line: more than a page of signals.
+        for (int i = 0; i < 100; ++i) {
+            focusIn(field);
+            focusOut(field);
+        }
+        ASSERT_TRUE(ctl.waitStdoutFull());
+        kill(ctl.pid(), signal);
+        const auto result = ctl.finish(10s);
+        EXPECT_EQ(result.status, 130) << result;
+        const std::string said = "\nvestrelctl: interrupted; ";
+        const auto at = result.err.find(said);
+        ASSERT_NE(at, std::string::npos) << result;
+        const int unwritten = std::stoi(result.err.substr(at + said.size()));
+        EXPECT_GT(unwritten, 0);
+        EXPECT_EQ(result.err.substr(at),
+                  said + std::to_string(unwritten) +
+                      " signals not written: standard output takes no more\n");
+        destroy(field);
+    }
+    // The name went with it.
+    EXPECT_EQ(run({"cue-off"}).status, 0);
 }
 
 // Usage errors are found before any bus is touched: this address leads

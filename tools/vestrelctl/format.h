@@ -10,8 +10,19 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vestrelctl {
+
+// A password or sensitive field, by the kinds Context names.
+bool secretKinds(const std::vector<std::string> &kinds);
+// Whether the lengths of a commit answered `code` under `focus` may be
+// told, by the rule the addon's log keeps: never for a secret field.
+// `context` was asked just before the commit.
+bool lengthsTold(const ContextReply &context, int32_t focus, int32_t code);
+// How far `type` got: "typed 5 of 8 code points", in a secret field with
+// no count.
+std::string typedSoFar(uint64_t delivered, uint64_t total, bool secret);
 
 std::string formatContext(const ContextReply &reply, bool json);
 std::string formatAround(const AroundReply &reply, bool json);

@@ -18,8 +18,10 @@ Exit statuses:
   4    no session bus, fcitx5 or its vestrel addon not running, a bus
        failure, or any other failure
   130  interrupted (Ctrl-C, SIGTERM) while a paced job was still running,
-       or while type was typing (with --lines: before its input ended); an
-       interrupted cue hold, watch or idle serve exits 0
+       while type was typing (with --lines: before its input ended), while
+       a batch of serve was half made, or while output waited for a reader
+       that took no more; otherwise an interrupted cue hold, watch or
+       serve exits 0
 Every failure is told in one line on standard error.
 )";
 
@@ -118,7 +120,8 @@ owner that has gone.
 
 Output: the reply code and its meaning, the job number (0 when not paced),
 for a paced job its final status, and the code points delivered out of the
-total.
+total; in a password or sensitive field no length at all, as in the
+addon's log.
 )";
 
 constexpr char undoCheckHelp[] =
@@ -227,6 +230,9 @@ never sees one: commit draws the progress of its own paced job.
 
   --count N    stop after N signals
   --seconds S  stop after S seconds (fractions allowed)
+
+An interrupt ends it at once, with status 130 and the number of signals
+not written when its standard output takes no more.
 )";
 
 constexpr char typeHelp[] =
@@ -243,16 +249,19 @@ TEXT arguments are typed one after the other, with nothing between them;
 byte. Put "--" before a TEXT that begins with "-".
 
   --delay MS, -d MS  type one character (a letter with its accents, a whole
-                     emoji) at a time, MS milliseconds apart: at least 10,
-                     at most 10000. 0, the default, puts the whole text in
-                     at once. A text that needs more than 60 s goes on in
-                     further jobs, all for the field it began in.
+                     emoji) at a time, MS milliseconds apart: 10 to
+                     10000, and 1 to 9 are rounded up to 10 (with a note
+                     on standard error). 0, the default, puts the whole
+                     text in at once. A text that needs more than 60 s
+                     goes on in further jobs, all for the field it began
+                     in.
   --file FILE        type the contents of FILE ("-": standard input)
   --lines            read standard input (or FILE) a line at a time and type
                      each line, with its newline, as soon as it arrives; for
                      as long as the input lasts vestrelctl holds
                      vestrel.Vestrel. Each line goes to the field that has
-                     focus when it arrives. E.g.
+                     focus when it arrives; a line longer than 8 MiB is
+                     not typed, and said so. E.g.
                        recogniser | vestrelctl type --lines --join " "
   --join SEP         with --lines: put SEP between lines in place of their
                      newlines; empty lines are skipped
@@ -264,8 +273,9 @@ byte. Put "--" before a TEXT that begins with "-".
 The text goes only where it was meant: everything is typed under the focus
 number of the moment it began, and a focus change stops it. Nothing is
 printed on standard output. When not every code point arrived, one line on
-standard error says how many did and why the rest did not; with --lines
-each such line is told and typing goes on with the next one.
+standard error says how many did (in a password or sensitive field, no
+count) and why the rest did not; with --lines each such line is told and
+typing goes on with the next one.
 )";
 
 constexpr char serveHelp[] = R"(Usage: vestrelctl serve
@@ -281,6 +291,9 @@ object of the interface's argument names:
 
 "number" may be left out and then means the current focus number; Commit's
 "chunk" defaults to 0 and "pause_ms" to 100, Cue's "pre" and "down" to "".
+In a password or sensitive field Commit's result leaves "delivered" out, as
+the addon's log leaves out every length there.
+
 A request with an "id" gets exactly one response with that id: "result",
 an object of the method's out arguments by name, or "error" with a code:
 -32700 a line that is not JSON, -32600 not a valid request, -32601 an
@@ -298,6 +311,12 @@ At the end of its input serve waits for a paced job it started to end,
 then exits 0. It exits with one line on standard error when it loses
 vestrel.Vestrel, when fcitx5 leaves the bus, or when nobody reads its
 standard output any more.
+
+Ctrl-C or SIGTERM ends it at once, even while a reader takes nothing or a
+batch is half made: with status 0 when nothing was lost, otherwise 130 and
+a line on standard error saying how many requests of the batch were made
+(the others are answered "not made"), which job ends with it and how many
+messages could not be written.
 )";
 
 constexpr char doctorHelp[] = R"(Usage: vestrelctl doctor

@@ -144,7 +144,8 @@ Scan scan(const std::vector<std::string> &args) {
 }
 
 int32_t wholeNumber(const std::string &name, const std::string &value,
-                    int32_t min) {
+                    int32_t min,
+                    int32_t max = std::numeric_limits<int32_t>::max()) {
     int32_t number = 0;
     const auto *end = value.data() + value.size();
     const auto [at, error] = std::from_chars(value.data(), end, number);
@@ -152,10 +153,10 @@ int32_t wholeNumber(const std::string &name, const std::string &value,
         (error != std::errc() && error != std::errc::result_out_of_range)) {
         fail("--" + name + " needs a whole number, not '" + value + "'");
     }
-    if (error == std::errc::result_out_of_range || number < min) {
+    if (error == std::errc::result_out_of_range || number < min ||
+        number > max) {
         fail("--" + name + " must lie from " + std::to_string(min) + " to " +
-             std::to_string(std::numeric_limits<int32_t>::max()) + ", not " +
-             value);
+             std::to_string(max) + ", not " + value);
     }
     return number;
 }
@@ -192,7 +193,7 @@ void applyOption(Options &options, const std::string &name,
     } else if (name == "seconds") {
         options.durationMs = milliseconds(name, value);
     } else if (name == "delay") {
-        options.delayMs = wholeNumber(name, value, 0);
+        options.delayMs = wholeNumber(name, value, 0, vestrel::maxPauseMs);
     } else if (name == "file") {
         options.file = value;
     } else if (name == "lines") {
@@ -252,16 +253,7 @@ void applyArguments(Options &options, const std::vector<std::string> &args) {
     }
 }
 
-void checkDelay(const Options &options, const std::string &see) {
-    if (options.delayMs > vestrel::maxPauseMs) {
-        fail("--delay must lie from 0 to " +
-             std::to_string(vestrel::maxPauseMs) + " ms, not " +
-             std::to_string(options.delayMs) + see);
-    }
-}
-
 void checkType(const Options &options, const std::string &see) {
-    checkDelay(options, see);
     if (options.join && !options.lines) {
         fail("--join needs --lines" + see);
     }
@@ -339,9 +331,6 @@ Options parseOptions(const std::vector<std::string> &args) {
     applyArguments(options, rest);
     if (options.command == Command::type) {
         checkType(options, see);
-    }
-    if (options.command == Command::key) {
-        checkDelay(options, see);
     }
     return options;
 }

@@ -54,13 +54,19 @@ PlanRunner::PlanRunner(BusClient &client, Interrupts &interrupts,
     : client_(client), interrupts_(interrupts), tool_(std::move(tool)) {}
 
 std::string PlanRunner::arrived() const {
-    return plural(characters_, "character") + " and " + plural(keys_, "key") +
-           " arrived";
+    // As the addon's log keeps it: no length of what went into a secret
+    // field.
+    const std::string text =
+        secret_ ? "text into a password or sensitive field (how much is "
+                  "not told)"
+                : plural(characters_, "character");
+    return text + " and " + plural(keys_, "key") + " arrived";
 }
 
 void PlanRunner::recount() {
     characters_ = 0;
     keys_ = 0;
+    secret_ = false;
 }
 
 void PlanRunner::run(const std::vector<Step> &steps, bool last) {
@@ -113,6 +119,7 @@ void PlanRunner::text(const Step &step) {
         std::min(pauseForDelay(step.paceMs), vestrel::maxPauseMs);
     const Typed typed = typeText(client_, interrupts_, step.text, pauseMs);
     characters_ += typed.delivered;
+    secret_ = secret_ || typed.secret;
     if (!typed.stop.empty()) {
         throw Failure(ExitStatus::refused, typed.stop);
     }

@@ -44,6 +44,8 @@ private:
     bool xdotoolSought_ = false;
     uint64_t characters_ = 0;
     uint64_t keys_ = 0;
+    // Some of the text went into a password or sensitive field.
+    bool secret_ = false;
     // A key or a window command went last: the application may not have
     // handled it yet.
     bool unsettled_ = false;

@@ -45,6 +45,8 @@ struct CommitOutcome {
     std::optional<int32_t> status;
     int32_t delivered = 0;
     int32_t total = 0;
+    // False for a field that may be secret: no length is shown then.
+    bool lengthsTold = true;
 };
 
 struct FocusSignal {

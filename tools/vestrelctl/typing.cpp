@@ -6,16 +6,15 @@
 #include "codes.h"
 #include "dbusstring.h"
 #include "exitstatus.h"
+#include "format.h"
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
 #include "typeplan.h"
 
 #include "inserter.h"
-#include "utf8.h"
 
 #include <cstdio>
-#include <limits>
 
 #include <unistd.h>
 
@@ -23,9 +22,20 @@ namespace vestrelctl {
 namespace {
 
 std::string howFar(const Typed &typed) {
-    return "typed " + std::to_string(typed.delivered) + " of " +
-           std::to_string(typed.total) +
-           " code points, then stopped: " + typed.stop;
+    return typed.soFar() + ", then stopped: " + typed.stop;
+}
+
+// The byte at which code point `count` of the UTF-8 `text` starts.
+size_t byteOfCodePoint(const std::string &text, uint64_t count) {
+    size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const bool starts =
+            (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (starts && count-- == 0) {
+            break;
+        }
+    }
+    return at;
 }
 
 // Every piece goes under the focus number the text started with, so the
@@ -35,12 +45,18 @@ std::string howFar(const Typed &typed) {
 // what it had not delivered, under the number of that moment.
 void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
              int32_t pauseMs, Typed &typed) {
-    const std::u32string all = vestrel::decodeUtf8(text);
-    typed.total = all.size();
-    const uint64_t start = typed.delivered;
-    const std::u32string decoded = all.substr(start);
-    const auto pieces = typePieces(decoded, pauseMs);
-    int32_t focus = client.context().focus;
+    // Resumed, the code points delivered already are left out.
+    const uint64_t base = typed.delivered;
+    const std::string rest =
+        base == 0 ? std::string() : text.substr(byteOfCodePoint(text, base));
+    const std::string &todo = base == 0 ? text : rest;
+    const auto pieces = typePieces(todo, pauseMs);
+    if (base == 0) {
+        typed.total =
+            pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
+    }
+    ContextReply context = client.context();
+    typed.secret = typed.secret || secretKinds(context.kinds);
     bool askedAgain = false;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto &piece = pieces[i];
@@ -48,29 +64,31 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
             // Between two jobs, so that their characters keep the pace.
             pauseFor(client, interrupts, pauseMs);
         }
-        const std::string bytes =
-            pieces.size() == 1 && start == 0
-                ? text
-                : vestrel::encodeUtf8(decoded, piece.from,
-                                      piece.to - piece.from);
+        // A text of one piece goes as it stands, not copied.
+        std::string part;
+        if (pieces.size() > 1) {
+            part = todo.substr(piece.from, piece.to - piece.from);
+        }
         const uint64_t lendings = client.lendings();
         const CommitReply reply =
-            client.commit(focus, bytes, pauseMs > 0 ? 1 : 0, pauseMs);
+            client.commit(context.focus, pieces.size() > 1 ? part : todo,
+                          pauseMs > 0 ? 1 : 0, pauseMs);
         if (reply.code == vestrel::commitStaleFocus &&
-            typed.delivered == start && !askedAgain) {
+            typed.delivered == base && !askedAgain) {
             askedAgain = true;
-            focus = client.context().focus;
+            context = client.context();
+            typed.secret = typed.secret || secretKinds(context.kinds);
             --i;
             continue;
         }
         if (reply.code == vestrel::commitPaced) {
             // Kept up to date, so that an interrupt can say how far it got.
-            typed.delivered = start + piece.from + reply.delivered;
+            typed.delivered = base + piece.before + reply.delivered;
             const CommittedSignal end =
                 awaitJob(client, interrupts, reply.job,
                          [&](const CommittedSignal &committed) {
                              typed.delivered =
-                                 start + piece.from + committed.delivered;
+                                 base + piece.before + committed.delivered;
                          });
             if (end.status == vestrel::commitStopped &&
                 client.lendings() != lendings) {
@@ -86,7 +104,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                          " (code " + std::to_string(reply.code) + ")";
             return;
         }
-        typed.delivered = start + piece.to;
+        typed.delivered = base + piece.before + piece.length;
     }
 }
 
@@ -119,7 +137,7 @@ void typeLines(const Options &options, int32_t pauseMs) {
     Interrupts interrupts;
     client.ownName(BusClient::Turn::lasting, &interrupts);
     const int fd = openInput(options.file.value_or("-"));
-    LineReader reader(fd, std::numeric_limits<size_t>::max());
+    LineReader reader(fd, longestLine);
     uint64_t number = 0;
     uint64_t failed = 0;
     bool anyTyped = false;
@@ -141,6 +159,15 @@ void typeLines(const Options &options, int32_t pauseMs) {
         }
         while (const auto line = reader.next()) {
             ++number;
+            if (line->overlong) {
+                ++failed;
+                std::fprintf(stderr,
+                             "vestrelctl: line %llu is longer than %zu bytes: "
+                             "not typed\n",
+                             static_cast<unsigned long long>(number),
+                             longestLine);
+                continue;
+            }
             std::string text;
             if (options.join) {
                 if (line->text.empty()) {
@@ -199,9 +226,7 @@ Typed typeText(BusClient &client, Interrupts &interrupts,
         deliver(client, interrupts, text, pauseMs, typed);
     } catch (const Failure &failure) {
         throw Failure(failure.status,
-                      "typed " + std::to_string(typed.delivered) + " of " +
-                          std::to_string(typed.total) +
-                          " code points, then: " + failure.what(),
+                      typed.soFar() + ", then: " + failure.what(),
                       failure.errorName);
     }
     return typed;
@@ -209,6 +234,12 @@ Typed typeText(BusClient &client, Interrupts &interrupts,
 
 void runType(const Options &options) {
     const int32_t pauseMs = pauseForDelay(options.delayMs);
+    if (pauseMs != options.delayMs) {
+        std::fprintf(stderr,
+                     "vestrelctl: --delay %d is below the addon's shortest "
+                     "pause: typing %d ms apart\n",
+                     options.delayMs, pauseMs);
+    }
     if (options.lines) {
         typeLines(options, pauseMs);
         return;

@@ -5,6 +5,7 @@
 #ifndef VESTRELCTL_TYPING_H
 #define VESTRELCTL_TYPING_H
 
+#include "format.h"
 #include "options.h"
 
 #include <cstdint>
@@ -19,8 +20,12 @@ class Interrupts;
 struct Typed {
     uint64_t delivered = 0;
     uint64_t total = 0;
+    // The field is password or sensitive: no count may be told.
+    bool secret = false;
     // Empty when every code point arrived.
     std::string stop;
+
+    std::string soFar() const { return typedSoFar(delivered, total, secret); }
 };
 
 // Types `text` into the field focused as it starts, at once or one
