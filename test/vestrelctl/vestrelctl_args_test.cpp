@@ -135,8 +135,7 @@ TEST(VestrelctlArgsTest, UsageErrors) {
         {{"key"},
          "'key' takes 1 or more arguments, not 0 (see vestrelctl help key)"},
         {{"key", "--delay", "10001", "Tab"},
-         "--delay must lie from 0 to 10000 ms, not 10001 (see vestrelctl "
-         "help key)"},
+         "--delay must lie from 0 to 10000, not 10001"},
         {{"key", "--chunk", "2", "Tab"},
          "'key' takes no --chunk (see vestrelctl help key)"},
         {{"commit", "--chunk"},
