@@ -59,10 +59,21 @@ class WestonEditorTest(RouteChecks, WaylandCase):
                    for e in self.editor.events if e[2] == "keysym"]
         self.assertEqual(keysyms[-4:], [(0x61, 1, 2), (0x61, 0, 2),
                                         (0xff08, 1, 0), (0xff08, 0, 0)])
-        # The editor resets itself on BackSpace and ignores a commit sent
-        # before the daemon has heard of the reset: text goes in once the
-        # entry shows the keys' effect, as above.
-        self.assertEqual(self.owner.commit(self.number, "xy")[0], 0)
+        # The editor resets itself on BackSpace and drops a commit_string
+        # that reaches it before the daemon has heard of the reset, and
+        # nothing tells the daemon when it has. Such a commit arrives and
+        # leaves the entry as it was; only then is it sent again, so a
+        # commit that went in twice still fails the check.
+        for _ in range(5):
+            arrived = len(self.editor.received)
+            self.assertEqual(self.owner.commit(self.number, "xy")[0], 0)
+            wait_until(lambda: len(self.editor.received) > arrived, 5.0,
+                       "the commit to reach the editor")
+            try:
+                wait_until(lambda: self.editor.surrounding != "ab\r", 1.0)
+                break
+            except TimeoutError:
+                continue
         self.entry_holds("ab\rxy")
 
     def test_cue_is_drawn_by_weston(self):
