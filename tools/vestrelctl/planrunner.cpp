@@ -178,22 +178,8 @@ void PlanRunner::input(const Step &step) {
 }
 
 void PlanRunner::xdotool(const Step &step, bool last) {
-    if (!xdotoolSought_) {
-        xdotool_ = findRealXdotool();
-        xdotoolSought_ = true;
-    }
-    const std::string command = "xdotool " + joined(step.args);
-    if (xdotool_.empty()) {
-        std::fprintf(stderr, "%s: no real xdotool to run `%s`: skipped\n",
-                     tool_.c_str(), command.c_str());
-        return;
-    }
-    const int status = runRealXdotool(xdotool_, step.args, last);
+    runWindowCommands(tool_, step.args, last);
     unsettled_ = true;
-    if (status != 0) {
-        throw Failure(ExitStatus::refused, "`" + command + "` failed (status " +
-                                               std::to_string(status) + ")");
-    }
 }
 
 } // namespace vestrelctl

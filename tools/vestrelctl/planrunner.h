@@ -39,9 +39,6 @@ private:
     BusClient &client_;
     Interrupts &interrupts_;
     std::string tool_;
-    // Searched for at the first window command.
-    std::string xdotool_;
-    bool xdotoolSought_ = false;
     uint64_t characters_ = 0;
     uint64_t keys_ = 0;
     // Some of the text went into a password or sensitive field.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +83,25 @@ int runRealXdotool(const std::string &xdotool,
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void runWindowCommands(const std::string &tool,
+                       const std::vector<std::string> &args, bool showOutput) {
+    static const std::string xdotool = findRealXdotool();
+    std::string command = "xdotool";
+    for (const auto &arg : args) {
+        command += " " + arg;
+    }
+    if (xdotool.empty()) {
+        std::fprintf(stderr, "%s: no real xdotool to run `%s`: skipped\n",
+                     tool.c_str(), command.c_str());
+        return;
+    }
+    const int status = runRealXdotool(xdotool, args, showOutput);
+    if (status != 0) {
+        throw Failure(ExitStatus::refused, "`" + command + "` failed (status " +
+                                               std::to_string(status) + ")");
+    }
 }
 
 } // namespace vestrelctl

@@ -21,6 +21,12 @@ std::string findRealXdotool();
 int runRealXdotool(const std::string &xdotool,
                    const std::vector<std::string> &args, bool showOutput);
 
+// Window commands of `tool`'s command line, run by the real xdotool (found
+// on the first call); without one they are skipped, which stderr tells.
+// Throws Failure (ExitStatus::refused) when xdotool fails.
+void runWindowCommands(const std::string &tool,
+                       const std::vector<std::string> &args, bool showOutput);
+
 } // namespace vestrelctl
 
 #endif // VESTRELCTL_REALXDOTOOL_H

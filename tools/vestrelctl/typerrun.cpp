@@ -7,14 +7,18 @@
 #include "input.h"
 #include "interrupts.h"
 #include "planrunner.h"
+#include "realxdotool.h"
 
 #include "dotool.h"
 #include "wtype.h"
 #include "xdotool.h"
 #include "ydotool.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -51,6 +55,26 @@ std::vector<Step> planOf(const std::string &tool,
     return typers::readYdotool(args);
 }
 
+// Window commands and sleeps alone: no field, so neither the bus nor the
+// addon is needed (`xdotool getactivewindow` works without fcitx5).
+bool forNoField(const std::vector<Step> &steps) {
+    return std::all_of(steps.begin(), steps.end(), [](const Step &step) {
+        return step.kind == Step::Kind::pause ||
+               step.kind == Step::Kind::xdotool;
+    });
+}
+
+void runWithoutField(const std::string &tool, const std::vector<Step> &steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].kind == Step::Kind::pause) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(steps[i].pauseMs));
+        } else {
+            runWindowCommands(tool, steps[i].args, i + 1 == steps.size());
+        }
+    }
+}
+
 // One command line, read whole before anything is typed.
 int runCommandLine(const std::string &tool,
                    const std::vector<std::string> &args) {
@@ -60,6 +84,10 @@ int runCommandLine(const std::string &tool,
     } catch (const typers::TyperError &error) {
         say(tool, std::string(error.what()) + "; nothing was typed");
         return typers::typerFailureStatus;
+    }
+    if (forNoField(steps)) {
+        runWithoutField(tool, steps);
+        return 0;
     }
     BusClient client;
     client.ownName(BusClient::Turn::brief);

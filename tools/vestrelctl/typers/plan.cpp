@@ -77,13 +77,6 @@ std::string chordText(const Chord &chord) {
     return text + chord.keysym;
 }
 
-bool Step::operator==(const Step &other) const {
-    return kind == other.kind && text == other.text &&
-           chord.modifiers == other.chord.modifiers &&
-           chord.keysym == other.chord.keysym && paceMs == other.paceMs &&
-           pauseMs == other.pauseMs && args == other.args;
-}
-
 std::vector<Step> textSteps(const std::string &text, int32_t paceMs,
                             uint8_t modifiers) {
     std::vector<Step> steps;

@@ -59,8 +59,6 @@ struct Step {
     // pause: how long.
     int64_t pauseMs = 0;
     std::vector<std::string> args;
-
-    bool operator==(const Step &other) const;
 };
 
 // The steps one piece of text means: line feeds and tabs become Return and
@@ -98,7 +96,6 @@ public:
     void pause(int64_t ms);
     void xdotool(std::vector<std::string> args);
 
-    uint8_t held() const { return held_; }
     std::vector<Step> take();
 
 private:
