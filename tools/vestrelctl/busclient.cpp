@@ -20,8 +20,6 @@
 namespace vestrelctl {
 namespace {
 
-constexpr char driverName[] = "org.freedesktop.DBus";
-constexpr char driverPath[] = "/org/freedesktop/DBus";
 constexpr uint64_t callTimeoutUs = 10'000'000;
 // Short, so that an interrupt never waits long for a stuck fcitx5.
 constexpr uint64_t catchUpTimeoutUs = 1'000'000;
@@ -169,12 +167,7 @@ BusClient::BusClient() {
                             interfaceName, nullptr, &BusClient::onAddonSignal,
                             this);
     if (r >= 0) {
-        const std::string rule =
-            std::string("type='signal',sender='") + driverName + "',path='" +
-            driverPath + "',interface='" + driverName +
-            "',member='NameOwnerChanged',arg0='" + fcitxName + "'";
-        r = sd_bus_add_match(bus_.get(), nullptr, rule.c_str(),
-                             &BusClient::onDaemonOwnerChanged, this);
+        r = matchOwnerChanges(fcitxName, &BusClient::onDaemonOwnerChanged);
     }
     if (r >= 0) {
         r = watchTurns();
@@ -183,6 +176,15 @@ BusClient::BusClient() {
         throw busFailure("cannot listen for the addon's signals: " +
                          errnoText(r));
     }
+}
+
+int BusClient::matchOwnerChanges(const char *name,
+                                 sd_bus_message_handler_t handler) {
+    const std::string rule = std::string("type='signal',sender='") +
+                             driverName + "',path='" + driverPath +
+                             "',interface='" + driverName +
+                             "',member='NameOwnerChanged',arg0='" + name + "'";
+    return sd_bus_add_match(bus_.get(), nullptr, rule.c_str(), handler, this);
 }
 
 std::string BusClient::nameOwner(sd_bus *bus, const char *name) {

@@ -102,6 +102,8 @@ private:
     void takeInterrupt(Interrupts &interrupts);
     static int onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
                                     sd_bus_error *error);
+    // Calls `handler` with every NameOwnerChanged of `name`.
+    int matchOwnerChanges(const char *name, sd_bus_message_handler_t handler);
     // The matches for the name's changes of hands.
     int watchTurns();
     static int onNameLost(sd_bus_message *message, void *userdata,

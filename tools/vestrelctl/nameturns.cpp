@@ -20,8 +20,6 @@
 namespace vestrelctl {
 namespace {
 
-constexpr char driverName[] = "org.freedesktop.DBus";
-constexpr char driverPath[] = "/org/freedesktop/DBus";
 constexpr char accessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
 
 std::string executableOf(const std::string &pid) {
@@ -60,12 +58,7 @@ int BusClient::watchTurns() {
                                 &BusClient::onNameAcquired, this);
     }
     if (r >= 0) {
-        const std::string rule =
-            std::string("type='signal',sender='") + driverName + "',path='" +
-            driverPath + "',interface='" + driverName +
-            "',member='NameOwnerChanged',arg0='" + ownerName + "'";
-        r = sd_bus_add_match(bus_.get(), nullptr, rule.c_str(),
-                             &BusClient::onOwnerChanged, this);
+        r = matchOwnerChanges(ownerName, &BusClient::onOwnerChanged);
     }
     return r;
 }
