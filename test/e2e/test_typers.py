@@ -240,6 +240,19 @@ class GtkTypersTest(FormChecks, X11Case):
         self.check_password_typer([own], XDOTOOL_LOGINS[1:])
 
 
+    def test_what_arrived_is_told_when_the_rest_cannot_go(self):
+        # From the last field a Tab goes on to the button, no field.
+        clear_form(self.app)
+        self.app.focus(2)
+        status, output = self.typer([os.path.join(LINKS, "xdotool"), "type",
+                                     "--args", "1", "ab", "key", "Tab",
+                                     "type", "cd"])
+        self.assertEqual((status, output), (1, (
+            "xdotool: 2 characters and 1 key arrived, then: no field has "
+            "focus, or its client turned the input method off (code 3)\n")))
+        self.assertEqual(self.app.state["fields"], ["", "ab"])
+
+
 class XtermTypersTest(TyperChecks, X11Case):
     own_tool = "xdotool"
 
@@ -343,6 +356,18 @@ class Gtk4SwayTypersTest(FormChecks, WaylandCase):
 
     def runs(self):
         return [("wtype", WTYPE, None)]
+
+    def test_what_arrived_is_told_when_the_rest_cannot_go(self):
+        # sway's native route drops modifiers: a chord is refused, not
+        # sent as its bare key.
+        clear_form(self.app)
+        status, output = self.typer([os.path.join(LINKS, "wtype"), "abc",
+                                     "-M", "ctrl", "a", "-m", "ctrl"])
+        self.assertEqual((status, output), (1, (
+            "wtype: 3 characters and 0 keys arrived, then: the field's route "
+            "drops modifiers, so a chord with one would arrive as its bare "
+            "key: nothing was sent (code 7)\n")))
+        self.assertEqual(self.app.text(1), "abc")
 
     def test_password_typer_tabs_to_the_next_field_and_submits(self):
         self.check_password_typer(
