@@ -55,11 +55,12 @@ class FaultsTest(SessionCase):
             with self.subTest(name):
                 witness = self.witness_app.field()
                 client, index, number, job = self.start_job()
+                commits = len(self.session.log.messages("Commit:"))
                 fault(client, index)
                 self.assertEqual(self.owner.wait_job_end(job),
                                  [(job, 2, CHUNK, len(PLAIN))])
                 self.assertEqual(
-                    self.session.log.messages("Commit:")[-1],
+                    self.session.log.wait_next("Commit:", commits),
                     f"Commit: номер {number}, задание {job}, код 2")
                 # Past the next two chunks' time: nothing lands anywhere.
                 pump(2 * PAUSE_MS / 1000)
@@ -89,11 +90,12 @@ class FaultsTest(SessionCase):
         self.assertEqual((code, delivered), (1, CHUNK))
         wait_until(lambda: app.inserts(1) == [PLAIN[:CHUNK]],
                    what="the first chunk in the GTK application")
+        commits = len(session.log.messages("Commit:"))
         app.child.process.kill()
         app.child.process.wait()
         self.assertEqual(owner.wait_job_end(job),
                          [(job, 2, CHUNK, len(PLAIN))])
-        self.assertEqual(session.log.messages("Commit:")[-1],
+        self.assertEqual(session.log.wait_next("Commit:", commits),
                          f"Commit: номер {number}, задание {job}, код 2")
         owner.ping()
 
