@@ -5,13 +5,13 @@
 #include "busnames.h"
 #include "exitstatus.h"
 #include "interrupts.h"
+#include "processinfo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 
 #include <poll.h>
@@ -139,13 +139,6 @@ std::vector<std::string> readStrings(Message &reply, const char *method) {
     }
     free(strv);
     return strings;
-}
-
-std::string processName(uint32_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
 }
 
 uint64_t monotonicUs() {

@@ -16,7 +16,9 @@ Exit statuses:
   3    access denied, or vestrel.Vestrel held by another program
   4    no session bus, fcitx5 or its vestrel addon not running, a bus
        failure, or any other failure
-  130  interrupted (Ctrl-C, SIGTERM) while a paced job was still running
+  130  interrupted (Ctrl-C, SIGTERM) while a paced job was still running,
+       or while type was typing (with --lines: before its input ended); an
+       interrupted cue hold, watch or idle serve exits 0
 Every failure is told in one line on standard error.
 )";
 
@@ -28,7 +30,7 @@ object /vestrel/Input, interface vestrel.Input1, on the bus name
 org.fcitx.Fcitx5 of the session bus (DBUS_SESSION_BUS_ADDRESS). For as long
 as it runs it owns vestrel.Vestrel, the name the addon answers to, so no
 other companion may run at the same time; when it exits the addon forgets
-it and takes down any cue it showed.
+it, ends a paced job it started and takes down any cue it showed.
 
 Commands:
   context                    the focused field: focus number, reachable,
@@ -42,13 +44,14 @@ Commands:
                              in its place
   cue UP [PRE [DOWN]]        show a cue in the input panel and hold it
   cue-off                    take a cue of this owner down
-  watch                      print the Focus and Committed signals
+  watch                      print the Focus signals
   type [TEXT...|-]           type TEXT into the field, in place of
                              xdotool type or wtype; --lines for a stream
   serve                      JSON-RPC 2.0 on standard input and output,
                              for programs in any language
   doctor                     check the session: bus, fcitx5, the addon,
-                             the IM variables, the focused field
+                             the IM variables, the programs fcitx5
+                             serves, the focused field
   help [COMMAND]             this text, or the help of a command
 
 Options of every command except help, type, serve and doctor:
@@ -62,7 +65,9 @@ constexpr char contextHelp[] = R"(Usage: vestrelctl context [--json]
 Asks the addon about the field that has focus (the Context method):
   focus      the current focus number, which commit and undo quote back
   reachable  yes when a field has focus and the input method is on there
-  kinds      e.g. password, terminal, email, phone; (none) for a plain field
+  kinds      e.g. password, sensitive, email, url, number, phone,
+             multiline; (none) for a plain field. No route reports
+             terminal: tell a terminal by its program
   program    the application, as its frontend names it
   frontend   the framework frontend behind the field, e.g. dbus
   position   what stands before the cursor: unknown, start, newline, space
@@ -111,11 +116,14 @@ constexpr char undoCheckHelp[] =
     R"(Usage: vestrelctl undo-check [--focus N] [--json]
 
 Asks whether the last insertion can still be taken back (the UndoCheck
-method). Only a text committed in one piece into an application the addon
-knows to report its text faithfully can be; the application must have
-reported the text in place since, and nothing may have been typed, reset or
-focused away. The insertion is bound to the focus number, not to the owner,
-so commit and undo-check may be two runs of vestrelctl.
+method). Only a text committed in one piece into a program of the addon's
+undo table, whose fields report their text faithfully, can be: under X11
+xed and Telegram Desktop, on Wayland (through the Qt module) Kate and
+Telegram Desktop; any other program answers 2. The field must have
+reported the text in place since (until it does the answer is 6: ask
+again), within 60 s of the insertion, and nothing may have been typed,
+reset or focused away. The insertion is bound to the focus number, not to
+the owner, so commit and undo-check may be two runs of vestrelctl.
 
   --focus N   the focus number of the insertion; by default the current one
 
@@ -163,16 +171,17 @@ the time this run owns vestrel.Vestrel, so this only exercises the method.
 constexpr char watchHelp[] =
     R"(Usage: vestrelctl watch [--count N] [--seconds S] [--json]
 
-Prints every Focus and Committed signal the addon sends, one line each,
-stamped with the local time of its arrival, until interrupted (Ctrl-C), or
-until N signals or S seconds, whichever comes first. The addon sends both
-signals to the owner of vestrel.Vestrel alone, so watch sees the Committed
-signals of a paced job only when that job was left running by an earlier
-owner, e.g. an interrupted vestrelctl commit.
+Prints every Focus signal the addon sends, one line each, stamped with
+the local time of its arrival, until interrupted (Ctrl-C), or until N
+signals or S seconds, whichever comes first:
 
-  Focus      focus=NUMBER live=yes|no: a new focus situation, or the field
-             taken out of reach
-  Committed  job=JOB status=S (meaning) delivered=D/TOTAL
+  Focus  focus=NUMBER live=yes|no: a new focus situation, or the field
+         taken out of reach
+
+The addon sends its signals to the owner of vestrel.Vestrel alone, which
+watch is while it runs. Committed goes only to the owner that started the
+job, and a job ends when its owner leaves, so watch, which starts none,
+never sees one: commit draws the progress of its own paced job.
 
   --count N    stop after N signals
   --seconds S  stop after S seconds (fractions allowed)
@@ -258,11 +267,19 @@ Checks what a companion needs in this session, one line each: "ok", "note"
   vestrel addon  fcitx5 offers vestrel.Input1 at /vestrel/Input
   vestrel.Vestrel  who holds the name (program and PID), if anyone
   GTK_IM_MODULE, QT_IM_MODULE, XMODIFIERS
-                 what GTK, Qt and XIM applications will talk to
+                 what GTK, Qt and XIM applications started from here will
+                 talk to; unset GTK_IM_MODULE is only a note, since GTK
+                 finds fcitx5's module by itself where it is installed
+  input contexts which programs have reached fcitx5, by frontend (dbus for
+                 the GTK and Qt modules, xim, wayland, wayland_v2)
   Wayland        with WAYLAND_DISPLAY set: its socket, and whether fcitx5's
                  Wayland frontends are on
   focused field  the field that has focus right now, as the addon sees it
-                 (checked only while nobody else holds vestrel.Vestrel)
+                 (checked only while nobody else holds vestrel.Vestrel);
+                 when none can be reached and the window with the X input
+                 focus belongs to a program started with other input-method
+                 variables than doctor's own, which program and which
+                 variables
 It is the first thing to run when nothing arrives. Exits 0 when no check
 fails, 1 otherwise.
 )";
