@@ -48,7 +48,7 @@ class FrontendCommitTest(SessionCase):
         for name, text, chunk, pause_ms in cases:
             with self.subTest(name):
                 before = len(field.commits)
-                commits = len(self.session.log.messages("Commit:"))
+                seen = len(self.session.log.messages("Commit:"))
                 code, job, delivered = self.owner.commit(number, text, chunk,
                                                          pause_ms)
                 self.assertEqual(code, 1)
@@ -68,7 +68,7 @@ class FrontendCommitTest(SessionCase):
                     self.assertFalse(
                         cut_inside_sequence(piece, chunks[index + 1]),
                         f"cut between {piece!r} and {chunks[index + 1]!r}")
-                line = self.session.log.wait_next("Commit:", commits)
+                line = self.session.log.wait_next("Commit:", seen)
                 self.assertTrue(line.startswith(
                     f"Commit: номер {number}, задание {job}, код 0, "
                     f"отдано {total} из {total}, "
@@ -83,7 +83,7 @@ class FrontendCommitTest(SessionCase):
             with self.subTest(name):
                 first, number = self.focused_field()
                 other = self.app.field()
-                commits = len(self.session.log.messages("Commit:"))
+                seen = len(self.session.log.messages("Commit:"))
                 code, job, delivered = self.owner.commit(number, PLAIN, 4,
                                                          1000)
                 self.assertEqual((code, delivered), (1, 4))
@@ -99,7 +99,7 @@ class FrontendCommitTest(SessionCase):
                 first.destroy()
                 other.destroy()
                 self.assertEqual(
-                    self.session.log.wait_next("Commit:", commits),
+                    self.session.log.wait_next("Commit:", seen),
                     f"Commit: номер {number}, задание {job}, код {status}")
 
     def test_daemon_stopped_mid_job_tells_the_owner(self):
