@@ -1,25 +1,21 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""vestrelctl under the keystroke typers' names, through the links of the
-build tree, with the command lines real tools run: into GTK 3 and xterm
-over XIM under Xvfb, and GTK 4 on sway's native route. Where the real
-typer works (xdotool with ASCII under X) it types the same command lines
-into the same field, and both must leave the same bytes. The real wtype
-drops characters on sway with fcitx5 running ("Hllo, world"), so on sway
-the stand-in is held to the text alone."""
+"""What the typers' end-to-end tests share: vestrelctl under the
+keystroke typers' names, through the links of the build tree, with the
+command lines real tools run. Where the real typer works (xdotool with
+ASCII under X) it types the same command lines into the same field, and
+both must leave the same bytes. The real wtype drops characters on sway
+with fcitx5 running ("Hllo, world"), so there the stand-in is held to the
+text alone. This module holds no test case of its own."""
 
 import os
 import shutil
 import subprocess
 import threading
-import unittest
 from itertools import product
 
-from routechecks import WaylandCase, X11Case
 from texts import MIXED
-from vestrel_harness import GtkFieldApp, build_dir, wait_until
-from vestrel_harness.fieldapps import gtk_on_wayland
-from vestrel_harness.xterm import XIM_ADDONS, XtermReader
+from vestrel_harness import build_dir, wait_until
 
 LINKS = os.path.join(build_dir(), "tools", "vestrelctl", "typers-build")
 VESTRELCTL = os.path.join(build_dir(), "tools", "vestrelctl", "vestrelctl")
@@ -214,166 +210,3 @@ class FormChecks(TyperChecks):
                                     what="user in field 1, pass in field 2")
                 wait_until(lambda: self.app.activations(2) == before + 1,
                            what="Return in field 2")
-
-
-class GtkTypersTest(FormChecks, X11Case):
-    own_tool = "xdotool"
-
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_x11_session()
-        self.app = GtkFieldApp(self.session, "xed", form=True)
-        self.addCleanup(self.app.quit)
-        self.app.wait_ready()
-
-    def runs(self):
-        return [("xdotool", XDOTOOL, REAL["xdotool"]),
-                ("xdotool", XDOTOOL_OWN, None),
-                ("ydotool", YDOTOOL, None), ("dotool", DOTOOL, None)]
-
-
-    def test_password_typer_tabs_to_the_next_field_and_submits(self):
-        own = os.path.join(LINKS, "xdotool")
-        self.check_password_typer([own, REAL["xdotool"]], XDOTOOL_LOGINS[:1])
-        # The real xdotool types on while GTK moves the focus after the
-        # Tab: what follows does not reliably reach field 2.
-        self.check_password_typer([own], XDOTOOL_LOGINS[1:])
-
-
-    def test_what_arrived_is_told_when_the_rest_cannot_go(self):
-        # From the last field a Tab goes on to the button, no field.
-        clear_form(self.app)
-        self.app.focus(2)
-        status, output = self.typer([os.path.join(LINKS, "xdotool"), "type",
-                                     "--args", "1", "ab", "key", "Tab",
-                                     "type", "cd"])
-        self.assertEqual((status, output), (1, (
-            "xdotool: 2 characters and 1 key arrived, then: no field has "
-            "focus, or its client turned the input method off (code 3)\n")))
-        self.assertEqual(self.app.state["fields"], ["", "ab"])
-
-
-class XtermTypersTest(TyperChecks, X11Case):
-    own_tool = "xdotool"
-
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_x11_session(XIM_ADDONS)
-        self.xterm = XtermReader(self.session)
-        self.addCleanup(self.xterm.quit)
-        self.xterm.wait_ready()
-        self.since = 0
-
-    def runs(self):
-        return [("xdotool", XDOTOOL, REAL["xdotool"]),
-                ("xdotool", XDOTOOL_OWN, None),
-                ("ydotool", YDOTOOL, None), ("dotool", DOTOOL, None)]
-
-    def reset(self):
-        self.since = len(self.xterm.received)
-
-    def shown(self):
-        return self.xterm.received[self.since:].decode(errors="replace")
-
-    def wait_shown(self, text, timeout=5.0):
-        # A terminal gets the keys themselves: BackSpace is DEL, which
-        # the program behind it (here one without line editing) keeps.
-        super().wait_shown(text.replace("hello world",
-                                        "hello wold\x7f\x7frld"), timeout)
-
-    def test_password_typer_keys_reach_the_terminal(self):
-        for program, script in product((os.path.join(LINKS, "xdotool"),
-                                        REAL["xdotool"]), XDOTOOL_LOGINS):
-            with self.subTest(program=program, script=script):
-                self.reset()
-                self.play(program, script)
-                self.wait_shown("user\tpass\n")
-
-
-class PickerTest(X11Case):
-    """An emoji picker under a window manager: it notes the active window,
-    shows its own menu (here an xterm) and types the choice after
-    activating the noted window again, all through xdotool."""
-
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_x11_session(XIM_ADDONS)
-        self.session.spawn(["openbox"], env=self.session.app_env())
-        self.app = GtkFieldApp(self.session, "xed", form=True)
-        self.addCleanup(self.app.quit)
-        self.app.wait_ready()
-        self.menu = XtermReader(self.session)
-        self.addCleanup(self.menu.quit)
-
-    def window_of(self, pid):
-        status, output = run_typer(self.session, [
-            REAL["xdotool"], "search", "--sync", "--onlyvisible", "--pid",
-            str(pid)])
-        self.assertEqual(status, 0, output)
-        return output.split()[0]
-
-    def test_choice_goes_to_the_window_noted_before_the_menu(self):
-        xdotool = os.path.join(LINKS, "xdotool")
-        for program, choice in ((xdotool, ":) 😀"), (REAL["xdotool"], ":)")):
-            with self.subTest(program=program):
-                clear_form(self.app)
-                # The window id, printed by the real xdotool through the
-                # stand-in as the picker reads it.
-                status, noted = run_typer(self.session,
-                                          [xdotool, "getactivewindow"])
-                self.assertEqual(status, 0, noted)
-                self.assertEqual(noted.split(),
-                                 [self.window_of(self.app.child.pid)])
-                if self.menu.child is None:
-                    self.menu.wait_ready()
-                # The real xdotool may warn while the window manager
-                # moves the activation along; its status tells.
-                menu = self.window_of(self.menu.child.pid)
-                self.assertEqual(run_typer(self.session, [
-                    REAL["xdotool"], "windowactivate", "--sync", menu])[0], 0)
-                self.app.wait_state(lambda s: not s["active"],
-                                    what="the menu over the field")
-                received = len(self.menu.received)
-                status, output = run_typer(self.session, [
-                    program, "windowactivate", "--sync", noted.strip(),
-                    "type", "--clearmodifiers", choice])
-                self.assertEqual(status, 0, output)
-                self.app.wait_state(lambda s: s["fields"][0] == choice,
-                                    what=f"{choice!r} in field 1")
-                self.assertEqual(self.menu.received[received:], b"")
-
-
-class Gtk4SwayTypersTest(FormChecks, WaylandCase):
-    own_tool = "wtype"
-
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_wayland_session("sway")
-        self.app = gtk_on_wayland(self.session, "native", "kate", gtk=4,
-                                  form=True)
-        self.addCleanup(self.app.quit)
-        self.app.wait_ready()
-
-    def runs(self):
-        return [("wtype", WTYPE, None)]
-
-    def test_what_arrived_is_told_when_the_rest_cannot_go(self):
-        # sway's native route drops modifiers: a chord is refused, not
-        # sent as its bare key.
-        clear_form(self.app)
-        status, output = self.typer([os.path.join(LINKS, "wtype"), "abc",
-                                     "-M", "ctrl", "a", "-m", "ctrl"])
-        self.assertEqual((status, output), (1, (
-            "wtype: 3 characters and 0 keys arrived, then: the field's route "
-            "drops modifiers, so a chord with one would arrive as its bare "
-            "key: nothing was sent (code 7)\n")))
-        self.assertEqual(self.app.text(1), "abc")
-
-    def test_password_typer_tabs_to_the_next_field_and_submits(self):
-        self.check_password_typer(
-            [os.path.join(LINKS, "wtype")],
-            [[step("user", "-k", "Tab", "pass", "-k", "Return")]])
-
-
-if __name__ == "__main__":
-    unittest.main()
