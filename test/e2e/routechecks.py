@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """The checks every route passes, shared by the Wayland tests
-(test_wayland_sway, test_wayland_weston) and those of the toolkits under X
-(test_xim, test_gtk4, test_qt6); this module holds no test case of its own.
+(test_wayland_*) and those of the toolkits under X (test_xim, test_gtk4,
+test_qt6); this module holds no test case of its own. ``row_cases`` makes
+the cases of a compositor's test module from a table of its routes.
 
 A route's case sets up ``session`` (a Session or WaylandSession), ``owner``
 (the companion) and ``number`` (the focus number of the application's
@@ -463,10 +464,10 @@ class ScreenPanelChecks:
 # it beside the field), "toolkit window" (the module draws it in a window
 # of its own, which the compositor places where it likes and which may
 # take the activation from the application's: only what the module is
-# sent is checked) or why it is never on screen; ``keys``: "keys" (forwarded keys arrive, chords
-# included), "no modifiers" (chords are refused), "lost" (the toolkit's
-# module drops forwarded keys) or ``{key check: why it does not hold}``
-# for the keys that vanish on the way.
+# sent is checked) or why it is never on screen; ``keys``: "keys"
+# (forwarded keys arrive, chords included), "lost" (the toolkit's module
+# drops forwarded keys) or ``{key check: why it does not hold}`` for the
+# keys that vanish on the way.
 Row = collections.namedtuple(
     "Row", "toolkit route app_name program frontend secret_kinds cue keys")
 
@@ -542,7 +543,6 @@ def row_cases(module, compositor, rows, cue_near):
             attributes["test_cue"] = _skipped(row.cue)
         if isinstance(row.secret_kinds, str):
             attributes[SECRET_TEST] = _skipped(row.secret_kinds)
-        attributes["modifiers"] = row.keys != "no modifiers"
         attributes.update((test, _skipped(why)) for test, why in
                           gaps.items())
         if row.toolkit.startswith("qt"):
