@@ -94,8 +94,9 @@ def daemon_fault(log, status):
     exit ``status`` is known and not 0; else None."""
     report = log.sanitizer_report()
     if report:
-        return DaemonFault(f"fcitx5 exited with status {status} after a "
-                           f"sanitizer report:\n{report}")
+        ended = ("fcitx5 ended" if status is None
+                 else f"fcitx5 exited with status {status}")
+        return DaemonFault(f"{ended} after a sanitizer report:\n{report}")
     if status not in (0, None):
         tail = "\n".join(log.text().splitlines()[-_TAIL_LINES:])
         return DaemonFault(f"fcitx5 exited with status {status}; its log "
