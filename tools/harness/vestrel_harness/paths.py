@@ -29,8 +29,10 @@ def sanitizer_environment(build=None):
     its sanitized-daemon/daemon.env: a dict, empty for a plain build or
     when no build tree is named."""
     build = build or os.environ.get("VESTREL_BUILD_DIR")
-    path = os.path.join(build or "", "sanitized-daemon", "daemon.env")
-    if not build or not os.path.exists(path):
+    if not build:
+        return {}
+    path = os.path.join(build, "sanitized-daemon", "daemon.env")
+    if not os.path.exists(path):
         return {}
     found = {}
     with open(path, encoding="utf-8") as f:
