@@ -37,6 +37,8 @@ struct UndoTicket {
     std::string placed;
     // Where the inserted text starts in `placed`.
     uint64_t startByte = 0;
+    // The field as it stood when the ticket was made.
+    Surround before;
 };
 
 struct CommitResult {

@@ -13,6 +13,11 @@ namespace {
 
 constexpr int64_t maxTicketAgeUs = 60000000;
 
+bool sameState(const Surround &a, const Surround &b) {
+    return a.valid && b.valid && a.cursor == b.cursor && a.anchor == b.anchor &&
+           a.text == b.text;
+}
+
 } // namespace
 
 int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
@@ -56,6 +61,7 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     ticket.number = number;
     ticket.fieldId = tracker.fieldId;
     ticket.madeAt = static_cast<int64_t>(port.now());
+    ticket.before = before;
 
     // An insertion replaces the selection, so it starts at its lower end.
     const uint64_t lower =
@@ -134,7 +140,12 @@ void Inserter::surroundUpdated(const std::string &fieldId,
     const int32_t place = placeOf(ticket, surround);
     if (place == placeOk) {
         ticket.confirmed = true;
-    } else {
+    } else if (ticket.confirmed || !sameState(surround, ticket.before)) {
+        // The field's state from before the insertion, shown again before
+        // the text was ever seen in place, was sent before the insertion
+        // reached it (a report of the last chunk of a paced job, say): the
+        // next update tells. Once confirmed, an update is newer than the
+        // one that showed the text, so there it means the text is gone.
         killTicket(ticket.updates, place);
     }
 }

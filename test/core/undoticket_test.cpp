@@ -186,6 +186,84 @@ TEST_F(UndoTicketTest, ConfirmedTicketExpiresAtTheUpdateThatMovesTheCursor) {
     EXPECT_EQ(port.ticketReports.size(), 1u);
 }
 
+// A field that answers late: after a paced job its report of the last
+// chunk comes again once the next one-piece insertion has been made.
+class LateFieldTest : public UndoTicketTest {
+protected:
+    void runJobThenInsert() {
+        ASSERT_EQ(inserter.commit(focus(), "one two", 4, 10).code, 1);
+        updateField(Surround{true, "Hi one ", 7, 7});
+        ASSERT_TRUE(port.timer.fire());
+        ASSERT_FALSE(inserter.running);
+        updateField(lastChunk);
+        insert();
+    }
+    const Surround lastChunk{true, "Hi one two", 10, 10};
+    const Surround inPlace{true, "Hi one twowörld", 15, 15};
+};
+
+TEST_F(LateFieldTest, ReportOfTheFieldBeforeTheInsertionIsWaitedOut) {
+    runJobThenInsert();
+    updateField(lastChunk);
+    EXPECT_TRUE(inserter.ticket.live);
+    EXPECT_FALSE(inserter.ticket.confirmed);
+    EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    updateField(inPlace);
+    EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    EXPECT_EQ(inserter.ticket.updates, 2);
+    EXPECT_TRUE(port.ticketReports.empty());
+}
+
+// Only the very state the ticket was made from is known to be older than
+// the insertion; any other late report may be news, and no late report
+// ever confirms.
+TEST_F(LateFieldTest, OtherLateReportsExpireTheTicket) {
+    const struct {
+        const char *name;
+        Surround late;
+        int32_t reason;
+    } cases[] = {
+        {"earlierChunk", {true, "Hi one ", 7, 7}, 3},
+        {"olderCursor", {true, "Hi one two", 7, 7}, 3},
+        {"selection", {true, "Hi one two", 7, 10}, 2},
+        {"sameCursorOtherText", {true, "Hi one tw0", 10, 10}, 3},
+        {"notValid", {false, "", 0, 0}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ticketReports.clear();
+        port.text = Surround{true, "Hi ", 3, 3};
+        runJobThenInsert();
+        updateField(c.late);
+        expectExpired(c.reason, 1);
+        updateField(inPlace);
+        EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    }
+}
+
+TEST_F(LateFieldTest, ConfirmedTicketExpiresWhenTheFieldGoesBack) {
+    runJobThenInsert();
+    updateField(inPlace);
+    ASSERT_TRUE(inserter.ticket.confirmed);
+    // Newer than the update that showed the text: the text is gone.
+    updateField(lastChunk);
+    expectExpired(3, 2);
+}
+
+// The host hands over the text of an update only when asked: a confirmed
+// ticket must still ask, or the next report would read as no text at all.
+TEST_F(UndoTicketTest, OnlyALiveTicketOfItsFieldWantsTheText) {
+    EXPECT_FALSE(inserter.wantsSurround("f1"));
+    insert();
+    EXPECT_TRUE(inserter.wantsSurround("f1"));
+    updateField(Surround{true, "Hi wörld", 8, 8});
+    ASSERT_TRUE(inserter.ticket.confirmed);
+    EXPECT_TRUE(inserter.wantsSurround("f1"));
+    EXPECT_FALSE(inserter.wantsSurround("f2"));
+    inserter.keyEvent("f1", false, false);
+    EXPECT_FALSE(inserter.wantsSurround("f1"));
+}
+
 TEST_F(UndoTicketTest, EventsThatExpireTheTicket) {
     const struct {
         const char *name;

@@ -170,6 +170,7 @@ public:
         std::string field;
         std::string bytes;
         reference::Insertion insertion;
+        Surround before; // the field as heard when the ticket was made
         int64_t madeAt = 0;
     } ticket;
 
@@ -307,9 +308,15 @@ public:
         if (!ticketOn(id) || !ticket.live) {
             return;
         }
+        // Until the text is seen in place, the field's own state from
+        // before the insertion is an older report, waited out.
+        const Surround &b = ticket.before;
+        const bool older = !ticket.confirmed && b.valid && s.valid &&
+                           s.text == b.text && s.cursor == b.cursor &&
+                           s.anchor == b.anchor;
         if (placement(s) == placeOk) {
             ticket.confirmed = true;
-        } else {
+        } else if (!older) {
             ticket.live = false;
         }
     }
@@ -382,6 +389,7 @@ private:
         ticket.insertion.text = points;
         ticket.madeAt = int64_t(port.clock);
         const Surround before = port.heard(field);
+        ticket.before = before;
         const std::u32string shown = reference::decode(before.text);
         const uint64_t lower = std::min(before.cursor, before.anchor);
         if (before.valid && lower <= shown.size()) {
