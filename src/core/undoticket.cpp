@@ -13,12 +13,37 @@ namespace {
 
 constexpr int64_t maxTicketAgeUs = 60000000;
 
-bool sameState(const Surround &a, const Surround &b) {
-    return a.valid && b.valid && a.cursor == b.cursor && a.anchor == b.anchor &&
-           a.text == b.text;
+bool startsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
+}
+
+// The field's bytes before the insertion point, as the ticket keeps them.
+std::string_view placedBefore(const UndoTicket &ticket) {
+    return std::string_view(ticket.placed).substr(0, ticket.startByte);
+}
+
+// Whether an update shows the field just as it stood when the ticket was
+// made.
+bool showsFieldBefore(const UndoTicket &ticket, const Surround &surround) {
+    return ticket.beforeValid && surround.valid &&
+           surround.cursor == ticket.beforeCursor &&
+           surround.anchor == ticket.beforeAnchor &&
+           surround.text.size() ==
+               ticket.startByte + ticket.beforeRest.size() &&
+           startsWith(surround.text, placedBefore(ticket)) &&
+           surround.text.substr(ticket.startByte) == ticket.beforeRest;
 }
 
 } // namespace
+
+uint64_t markBeforeOf(const UndoTicket &ticket) {
+    if (!ticket.markPending) {
+        return ticket.markBefore;
+    }
+    // Alone, as they stood at the end of the field's text before.
+    Utf8Reader before(placedBefore(ticket));
+    return markOfUtf8(before, ticket.start);
+}
 
 int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     if (!surround.valid) {
@@ -30,8 +55,8 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     const uint64_t end = ticket.start + ticket.length;
     // The same bytes up to the cursor read as the same code points, so
     // both marks hold.
-    if (!ticket.placed.empty() && surround.cursor == end &&
-        surround.text.compare(0, ticket.placed.size(), ticket.placed) == 0) {
+    if (ticket.placedReads && surround.cursor == end &&
+        startsWith(surround.text, ticket.placed)) {
         return placeOk;
     }
     Utf8Reader counter(surround.text);
@@ -42,7 +67,7 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
         return placeCursorMoved;
     }
     Utf8Reader reader(surround.text);
-    if (markOfUtf8(reader, ticket.start) != ticket.markBefore) {
+    if (markOfUtf8(reader, ticket.start) != markBeforeOf(ticket)) {
         return placeBeforeChanged;
     }
     if (markOfUtf8(reader, ticket.length) != ticket.markText) {
@@ -61,58 +86,60 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     ticket.number = number;
     ticket.fieldId = tracker.fieldId;
     ticket.madeAt = static_cast<int64_t>(port.now());
-    ticket.before = before;
+    ticket.beforeValid = before.valid;
+    ticket.beforeCursor = before.cursor;
+    ticket.beforeAnchor = before.anchor;
 
     // An insertion replaces the selection, so it starts at its lower end.
     const uint64_t lower =
         before.valid ? std::min(before.cursor, before.anchor) : 0;
-    // Where the field still starts with what the last ticket saw in place,
-    // its code points are not read again: the mark goes on from there.
-    uint64_t knownPoints = 0;
-    uint64_t knownMark = markOf(std::u32string(), 0, 0);
-    const bool known =
-        before.valid && !previous.placed.empty() &&
-        previous.fieldId == ticket.fieldId &&
-        previous.start + previous.length <= lower &&
-        before.text.compare(0, previous.placed.size(), previous.placed) == 0;
-    if (known) {
-        Utf8Reader inserted(previous.placed, previous.startByte);
-        knownMark = markOfUtf8(inserted, previous.length, previous.markBefore);
-        knownPoints = previous.start + previous.length;
-    }
-    // The last ticket's buffer serves again, its memory already in use.
+    // The last ticket's buffers serve again, their memory already in use.
     std::string placed = std::move(previous.placed);
-    if (!known) {
-        placed.clear();
+    std::string rest = std::move(previous.beforeRest);
+    // Where the field still starts with what the last ticket kept of it
+    // before its insertion (a field that has not reported since), or with
+    // that and its inserted text (one that has), those bytes are not read
+    // again.
+    uint64_t knownPoints = 0;
+    size_t knownBytes = 0;
+    const std::string_view kept = placed;
+    if (before.valid && previous.placedReads &&
+        previous.fieldId == ticket.fieldId && previous.start <= lower &&
+        startsWith(before.text, kept.substr(0, previous.startByte))) {
+        knownPoints = previous.start;
+        knownBytes = previous.startByte;
+        if (previous.start + previous.length <= lower &&
+            startsWith(before.text.substr(knownBytes),
+                       kept.substr(knownBytes))) {
+            knownPoints += previous.length;
+            knownBytes = placed.size();
+        }
     }
-    Utf8Reader counter(before.text, placed.size());
+    placed.resize(knownBytes);
+    Utf8Reader counter(before.text, knownBytes);
+    bool cutBefore = false;
     if (before.valid &&
         counter.skip(lower - knownPoints) == lower - knownPoints) {
         ticket.start = lower;
+        placed.append(
+            before.text.substr(knownBytes, counter.offset() - knownBytes));
+        cutBefore = counter.cutShort();
     } else {
+        ticket.start = 0;
         placed.clear();
-        knownPoints = 0;
-        knownMark = markOf(std::u32string(), 0, 0);
     }
-    Utf8Reader prefix(before.text, placed.size());
-    ticket.markBefore =
-        markOfUtf8(prefix, ticket.start - knownPoints, knownMark);
+    ticket.startByte = placed.size();
+    placed += request;
+    ticket.placed = std::move(placed);
+    ticket.markPending = true;
     Utf8Reader inserted(request);
     ticket.markText = markOfUtf8(inserted, length);
     ticket.length = length;
     // A sequence cut short at either end would read differently once the
     // two stand side by side.
-    if (!prefix.cutShort() && !inserted.cutShort()) {
-        placed.append(before.text, placed.size(),
-                      prefix.offset() - placed.size());
-        ticket.startByte = placed.size();
-        placed += request;
-        ticket.placed = std::move(placed);
-    }
-}
-
-bool Inserter::wantsSurround(const std::string &fieldId) const {
-    return ticketField(fieldId) && ticket.live;
+    ticket.placedReads = !cutBefore && !inserted.cutShort();
+    rest.assign(before.text.substr(ticket.startByte));
+    ticket.beforeRest = std::move(rest);
 }
 
 bool Inserter::ticketField(const std::string &fieldId) const {
@@ -140,7 +167,7 @@ void Inserter::surroundUpdated(const std::string &fieldId,
     const int32_t place = placeOf(ticket, surround);
     if (place == placeOk) {
         ticket.confirmed = true;
-    } else if (ticket.confirmed || !sameState(surround, ticket.before)) {
+    } else if (ticket.confirmed || !showsFieldBefore(ticket, surround)) {
         // The field's state from before the insertion, shown again before
         // the text was ever seen in place, was sent before the insertion
         // reached it (a report of the last chunk of a paced job, say): the

@@ -58,7 +58,7 @@ TEST_F(UndoTicketTest, TicketIsMadeFromTheFieldBeforeTheInsertion) {
     EXPECT_EQ(t.fieldId, "f1");
     EXPECT_EQ(t.start, 3u);
     EXPECT_EQ(t.length, 5u);
-    EXPECT_EQ(t.markBefore, markOf(U"Hi ", 0, 3));
+    EXPECT_EQ(markBeforeOf(t), markOf(U"Hi ", 0, 3));
     EXPECT_EQ(t.markText, markOf(decodeUtf8("wörld"), 0, 5));
     EXPECT_EQ(t.madeAt, static_cast<int64_t>(port.timer.clock));
 }
@@ -81,7 +81,7 @@ TEST_F(UndoTicketTest, StartOfTheTicket) {
         insert();
         EXPECT_EQ(inserter.ticket.start, c.start);
         if (c.start == 0) {
-            EXPECT_EQ(inserter.ticket.markBefore, markOf(U"", 0, 0));
+            EXPECT_EQ(markBeforeOf(inserter.ticket), markOf(U"", 0, 0));
         }
     }
 }
@@ -248,20 +248,6 @@ TEST_F(LateFieldTest, ConfirmedTicketExpiresWhenTheFieldGoesBack) {
     // Newer than the update that showed the text: the text is gone.
     updateField(lastChunk);
     expectExpired(3, 2);
-}
-
-// The host hands over the text of an update only when asked: a confirmed
-// ticket must still ask, or the next report would read as no text at all.
-TEST_F(UndoTicketTest, OnlyALiveTicketOfItsFieldWantsTheText) {
-    EXPECT_FALSE(inserter.wantsSurround("f1"));
-    insert();
-    EXPECT_TRUE(inserter.wantsSurround("f1"));
-    updateField(Surround{true, "Hi wörld", 8, 8});
-    ASSERT_TRUE(inserter.ticket.confirmed);
-    EXPECT_TRUE(inserter.wantsSurround("f1"));
-    EXPECT_FALSE(inserter.wantsSurround("f2"));
-    inserter.keyEvent("f1", false, false);
-    EXPECT_FALSE(inserter.wantsSurround("f1"));
 }
 
 TEST_F(UndoTicketTest, EventsThatExpireTheTicket) {

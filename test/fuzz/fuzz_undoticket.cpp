@@ -17,8 +17,8 @@ using namespace vestrel;
 
 namespace {
 
-Surround someField(FuzzedDataProvider &input) {
-    Surround field;
+testing::FieldText someField(FuzzedDataProvider &input) {
+    testing::FieldText field;
     field.valid = input.ConsumeIntegralInRange<int>(0, 15) != 0;
     field.text = fuzz::someText(input, 60);
     const size_t length = reference::decode(field.text).size();
@@ -30,9 +30,9 @@ Surround someField(FuzzedDataProvider &input) {
 
 // Mostly the inserted text in place after its prefix, with one edit;
 // sometimes the field as it was before the insertion, or any text at all.
-Surround someUpdate(FuzzedDataProvider &input,
-                    const reference::Insertion &insertion,
-                    const Surround &before) {
+testing::FieldText someUpdate(FuzzedDataProvider &input,
+                              const reference::Insertion &insertion,
+                              const testing::FieldText &before) {
     switch (input.ConsumeIntegralInRange<int>(0, 7)) {
     case 0:
         return before;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Inserter inserter(tracker, port);
 
     port.text = someField(input);
-    const Surround before = port.text;
+    const testing::FieldText before = port.text;
     const std::string inserted = fuzz::someText(input, 30);
     if (inserted.empty()) {
         return 0;
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int32_t updates = 0;
     bool undoable = false;
     for (int step = 0; step < 12 && input.remaining_bytes() > 0; ++step) {
-        const Surround update = someUpdate(input, insertion, before);
+        const testing::FieldText update = someUpdate(input, insertion, before);
         const int32_t place = reference::placement(
             insertion, update.valid, update.text, update.cursor, update.anchor);
         FUZZ_CHECK(placeOf(ticket, update) == place);
