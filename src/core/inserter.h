@@ -107,6 +107,10 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround);
 // The ticket's mark of the code points before the insertion.
 uint64_t markBeforeOf(const UndoTicket &ticket);
 
+// Whether a field's bytes up to the cursor are those the ticket kept, so
+// that its text is in place without a mark read.
+bool bytesInPlace(const UndoTicket &ticket, const Surround &surround);
+
 // Puts texts into the focused field at once or paced in chunks, and keeps
 // the undo ticket of the last one-piece insertion.
 class Inserter {
@@ -157,6 +161,7 @@ private:
     void makeTicket(int32_t number, const std::string &request, uint64_t length,
                     UndoTicket &previous);
     bool ticketField(const std::string &fieldId) const;
+    int32_t placeTicket(const Surround &surround);
 };
 
 } // namespace vestrel

@@ -36,6 +36,15 @@ bool showsFieldBefore(const UndoTicket &ticket, const Surround &surround) {
 
 } // namespace
 
+bool bytesInPlace(const UndoTicket &ticket, const Surround &surround) {
+    // The same bytes up to the cursor read as the same code points, so
+    // both marks hold.
+    return ticket.placedReads && surround.valid &&
+           surround.anchor == surround.cursor &&
+           surround.cursor == ticket.start + ticket.length &&
+           startsWith(surround.text, ticket.placed);
+}
+
 uint64_t markBeforeOf(const UndoTicket &ticket) {
     if (!ticket.markPending) {
         return ticket.markBefore;
@@ -52,13 +61,10 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     if (surround.anchor != surround.cursor) {
         return placeSelection;
     }
-    const uint64_t end = ticket.start + ticket.length;
-    // The same bytes up to the cursor read as the same code points, so
-    // both marks hold.
-    if (ticket.placedReads && surround.cursor == end &&
-        startsWith(surround.text, ticket.placed)) {
+    if (bytesInPlace(ticket, surround)) {
         return placeOk;
     }
+    const uint64_t end = ticket.start + ticket.length;
     Utf8Reader counter(surround.text);
     if (counter.skip(surround.cursor) != surround.cursor) {
         return placeNoText;
@@ -142,6 +148,15 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     ticket.beforeRest = std::move(rest);
 }
 
+int32_t Inserter::placeTicket(const Surround &surround) {
+    // Read once, for this check and every later one.
+    if (ticket.markPending && !bytesInPlace(ticket, surround)) {
+        ticket.markBefore = markBeforeOf(ticket);
+        ticket.markPending = false;
+    }
+    return placeOf(ticket, surround);
+}
+
 bool Inserter::ticketField(const std::string &fieldId) const {
     return ticket.active && fieldId == ticket.fieldId;
 }
@@ -164,7 +179,7 @@ void Inserter::surroundUpdated(const std::string &fieldId,
         return;
     }
     ++ticket.updates;
-    const int32_t place = placeOf(ticket, surround);
+    const int32_t place = placeTicket(surround);
     if (place == placeOk) {
         ticket.confirmed = true;
     } else if (ticket.confirmed || !showsFieldBefore(ticket, surround)) {
@@ -232,7 +247,7 @@ int32_t Inserter::ticketCode(int32_t number) {
         killTicket(0, expiredByAge);
     }
     if (ticket.live && ticket.confirmed &&
-        placeOf(ticket, port.surround(ticket.fieldId)) == placeOk) {
+        placeTicket(port.surround(ticket.fieldId)) == placeOk) {
         return undoOk;
     }
     return undoUnavailable;

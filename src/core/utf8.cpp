@@ -210,52 +210,57 @@ uint64_t Utf8Reader::skip(uint64_t count) {
 }
 
 std::u32string decodeUtf8(std::string_view text) {
-    // Counted first, at the speed of the counting, so that the output is
-    // made at its size and written once.
-    std::u32string out(Utf8Reader(text).skip(text.size()), U'\0');
-    char32_t *to = out.data();
+    // Reserved, not filled: the output is written once, a piece at a time
+    // through a small buffer.
+    std::u32string out;
+    out.reserve(text.size());
+    char32_t piece[256 + 16];
     const char *data = text.data();
     const size_t size = text.size();
     size_t at = 0;
     // Whole sequences first, with no end in sight; the last three bytes,
     // where a sequence may be cut short, go through the reader.
     while (size - at >= 4) {
-        const auto b = static_cast<unsigned char>(data[at]);
-        if (b < 0x80) {
-            if (size - at >= 16 && widenAscii16(data + at, to)) {
-                at += 16;
-                to += 16;
-            } else {
+        char32_t *to = piece;
+        while (size - at >= 4 && to - piece <= 256) {
+            const auto b = static_cast<unsigned char>(data[at]);
+            if (b < 0x80) {
+                if (size - at >= 16 && widenAscii16(data + at, to)) {
+                    at += 16;
+                    to += 16;
+                } else {
+                    *to++ = b;
+                    ++at;
+                }
+                continue;
+            }
+            const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
+            const auto c2 = static_cast<char32_t>(data[at + 2] & 0x3F);
+            switch (Utf8Reader::lengthOf(b)) {
+            case 2:
+                *to++ = (b & 0x1FU) << 6 | c1;
+                at += 2;
+                break;
+            case 3:
+                *to++ = (b & 0x0FU) << 12 | c1 << 6 | c2;
+                at += 3;
+                break;
+            case 4:
+                *to++ = (b & 0x07U) << 18 | c1 << 12 | c2 << 6 |
+                        static_cast<char32_t>(data[at + 3] & 0x3F);
+                at += 4;
+                break;
+            default:
                 *to++ = b;
                 ++at;
+                break;
             }
-            continue;
         }
-        const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
-        const auto c2 = static_cast<char32_t>(data[at + 2] & 0x3F);
-        switch (Utf8Reader::lengthOf(b)) {
-        case 2:
-            *to++ = (b & 0x1FU) << 6 | c1;
-            at += 2;
-            break;
-        case 3:
-            *to++ = (b & 0x0FU) << 12 | c1 << 6 | c2;
-            at += 3;
-            break;
-        case 4:
-            *to++ = (b & 0x07U) << 18 | c1 << 12 | c2 << 6 |
-                    static_cast<char32_t>(data[at + 3] & 0x3F);
-            at += 4;
-            break;
-        default:
-            *to++ = b;
-            ++at;
-            break;
-        }
+        out.append(piece, static_cast<size_t>(to - piece));
     }
     Utf8Reader reader(text, at);
     while (!reader.atEnd()) {
-        *to++ = reader.next();
+        out.push_back(reader.next());
     }
     return out;
 }
