@@ -149,8 +149,12 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
 }
 
 int32_t Inserter::placeTicket(const Surround &surround) {
-    // Read once, for this check and every later one.
-    if (ticket.markPending && !bytesInPlace(ticket, surround)) {
+    // Read once, for the first check that compares marks and every later
+    // one; a check that fails before the marks reads none.
+    const bool marksDecide = surround.valid &&
+                             surround.anchor == surround.cursor &&
+                             surround.cursor == ticket.start + ticket.length;
+    if (ticket.markPending && marksDecide && !bytesInPlace(ticket, surround)) {
         ticket.markBefore = markBeforeOf(ticket);
         ticket.markPending = false;
     }
