@@ -235,6 +235,10 @@ public:
     void disarmTimer() override {}
     void emitCommitted(int32_t, int32_t, int32_t, int32_t) override {}
     void reportCommit(const vestrel::CommitReport &) override {}
+    bool carriesModifiers(const std::string &) override { return true; }
+    void forwardKeys(const std::string &,
+                     const std::vector<vestrel::Chord> &) override {}
+    void reportKeys(const vestrel::KeyReport &) override {}
 
     void hold(const std::string &value) {
         text = value;

@@ -3,6 +3,7 @@
 // The vestrel addon: a D-Bus object through which the owner of
 // vestrel.Vestrel puts text into the focused field, and the wiring of the
 // framework's events, timers and bus into the framework-free core.
+#include "chords.h"
 #include "cuer.h"
 #include "focustracker.h"
 #include "guards.h"
@@ -37,6 +38,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -124,6 +126,7 @@ public:
     int32_t cue(const std::string &up, const std::string &pre,
                 const std::string &down);
     int32_t cueOff();
+    std::tuple<int32_t, int32_t> key(int32_t number, const std::string &keys);
 
 private:
     void requireArguments(const char *method);
@@ -136,6 +139,7 @@ private:
     FCITX_OBJECT_VTABLE_METHOD(undo, "Undo", "iss", "i");
     FCITX_OBJECT_VTABLE_METHOD(cue, "Cue", "sss", "i");
     FCITX_OBJECT_VTABLE_METHOD(cueOff, "CueOff", "", "i");
+    FCITX_OBJECT_VTABLE_METHOD(key, "Key", "is", "ii");
 
 public:
     FCITX_OBJECT_VTABLE_SIGNAL(focus, "Focus", "ib");
@@ -172,6 +176,10 @@ public:
     void disarmCue() override;
     void reportCue(const vestrel::CueReport &report) override;
     void reportCommit(const vestrel::CommitReport &report) override;
+    bool carriesModifiers(const std::string &fieldId) override;
+    void forwardKeys(const std::string &fieldId,
+                     const std::vector<vestrel::Chord> &chords) override;
+    void reportKeys(const vestrel::KeyReport &report) override;
 
 private:
     static int onLoopExit(sd_event_source *source, void *userdata);
@@ -613,6 +621,43 @@ void VestrelAddon::reportCommit(const vestrel::CommitReport &report) {
     VESTREL_INFO() << line;
 }
 
+// Input-method-v2 forwards a key through the daemon's virtual keyboard,
+// which sends no modifiers with it: ctrl+a would arrive as "a".
+bool VestrelAddon::carriesModifiers(const std::string &fieldId) {
+    auto *ic = resolve(focusedRef, fieldId);
+    return ic && std::string_view(ic->frontend()) != "wayland_v2";
+}
+
+void VestrelAddon::forwardKeys(const std::string &fieldId,
+                               const std::vector<vestrel::Chord> &chords) {
+    auto *ic = resolve(focusedRef, fieldId);
+    if (!ic) {
+        return;
+    }
+    for (const auto &chord : chords) {
+        const fcitx::Key key(static_cast<fcitx::KeySym>(chord.sym),
+                             fcitx::KeyStates(chord.states));
+        ic->forwardKey(key, false);
+        ic->forwardKey(key, true);
+    }
+    waylandFlusher.flush(ic);
+}
+
+// Never the keys themselves: a typer may send a password as keys into a
+// field that does not say it is secret.
+void VestrelAddon::reportKeys(const vestrel::KeyReport &report) {
+    std::string line = "Key: номер " + std::to_string(report.number);
+    if (report.invalidArgs) {
+        line += ", InvalidArgs";
+    } else {
+        line += ", код " + std::to_string(report.code);
+        if (!report.secret) {
+            line += ", сочетаний " + std::to_string(report.chords);
+        }
+    }
+    VESTREL_INFO() << line;
+}
+
 // The tracker's field, when it has focus, is live and is still the context
 // the ports reach.
 fcitx::InputContext *VestrelAddon::reachableField() const {
@@ -729,6 +774,22 @@ int32_t InputObject::cueOff() {
     return guardedMethod("CueOff", [this] {
         addon->checkCaller();
         return addon->cuer.off();
+    });
+}
+
+std::tuple<int32_t, int32_t> InputObject::key(int32_t number,
+                                              const std::string &keys) {
+    return guardedMethod("Key", [&] {
+        addon->checkCaller();
+        requireArguments("Key");
+        addon->cuer.drop(vestrel::cueInsertion);
+        const auto result =
+            addon->inserter.keys(number, vestrel::parseChords(keys));
+        if (result.invalid) {
+            throw fcitx::dbus::MethodCallError(invalidArgsError,
+                                               result.message.c_str());
+        }
+        return std::make_tuple(result.code, result.sent);
     });
 }
 

@@ -65,6 +65,30 @@ struct UndoResult {
     int32_t code = 0;
 };
 
+// The chords of a Key request as the host read them, or why it could not.
+struct ChordList {
+    std::vector<Chord> chords;
+    std::string refusal;
+};
+
+struct KeyResult {
+    bool invalid = false;
+    std::string message;
+    int32_t code = 0;
+    int32_t sent = 0;
+};
+
+// Key outcome codes: those of Commit, and one of their own.
+enum KeyCode : int32_t {
+    keySent = 0,
+    keyStaleFocus = 2,
+    keyNoFocus = 3,
+    keyBusy = 4,
+    // The field's route drops modifiers: a chord with one would arrive as
+    // its bare key.
+    keyModifiersLost = 7,
+};
+
 // Commit outcome and paced-job status codes.
 enum CommitCode : int32_t {
     commitDone = 0,
@@ -124,6 +148,9 @@ public:
                                 int32_t pause);
     CommitResult commit(int32_t number, const std::string &text, int32_t chunk,
                         int32_t pause);
+
+    // Sends the chords to the focused field, as Commit sends a text.
+    KeyResult keys(int32_t number, const ChordList &request);
 
     void onTimer();
     void finish(int32_t status);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vestrel {
 
@@ -54,6 +55,21 @@ struct CommitReport {
     int64_t maxLateUs = 0;
 };
 
+// A key with its modifiers: an X keysym and X modifier state bits.
+struct Chord {
+    uint32_t sym = 0;
+    uint32_t states = 0;
+};
+
+// The summary of one Key request. Which keys were asked for is never kept.
+struct KeyReport {
+    int32_t number = 0;
+    int32_t code = 0;
+    bool secret = false;
+    bool invalidArgs = false;
+    int32_t chords = 0;
+};
+
 // The inserter's only way to the host. Field operations name a field by its
 // fieldId; the host silently refuses any field but the last focused one.
 class Port {
@@ -76,6 +92,12 @@ public:
     virtual void emitCommitted(int32_t job, int32_t code, int32_t delivered,
                                int32_t total) = 0;
     virtual void reportCommit(const CommitReport &report) = 0;
+    // Whether a key sent to the field keeps its modifiers on the way.
+    virtual bool carriesModifiers(const std::string &fieldId) = 0;
+    // A press and a release of each chord, in order.
+    virtual void forwardKeys(const std::string &fieldId,
+                             const std::vector<Chord> &chords) = 0;
+    virtual void reportKeys(const KeyReport &report) = 0;
 };
 
 } // namespace vestrel

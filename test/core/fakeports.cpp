@@ -65,6 +65,24 @@ void FakePort::reportCommit(const CommitReport &report) {
     commitReports.push_back(report);
 }
 
+void FakePort::forwardKeys(const std::string &id,
+                           const std::vector<Chord> &chords) {
+    if (!reaches(id)) {
+        return;
+    }
+    std::string line = "keys " + id;
+    for (const auto &chord : chords) {
+        line += " " + std::to_string(chord.sym) + "/" +
+                std::to_string(chord.states);
+    }
+    calls.push_back(line);
+}
+
+void FakePort::reportKeys(const KeyReport &report) {
+    calls.push_back("reportKeys");
+    keyReports.push_back(report);
+}
+
 PanelState FakeCuePort::panelState(const std::string &id) {
     auto it = panels.find(id);
     return it == panels.end() ? PanelState() : it->second;

@@ -54,16 +54,19 @@ class FakePort : public Port {
 public:
     // Everything the inserter did, in order, as short lines:
     // "commit ID BYTES", "delete ID N", "arm DEADLINE", "disarm",
-    // "committed JOB CODE DELIVERED TOTAL", "reportCommit", "reportTicket".
+    // "committed JOB CODE DELIVERED TOTAL", "reportCommit", "reportTicket",
+    // "keys ID SYM/STATES...", "reportKeys".
     Calls calls;
     std::vector<std::string> commits; // the bytes of every commit
     std::vector<CommitReport> commitReports;
     std::vector<TicketReport> ticketReports;
+    std::vector<KeyReport> keyReports;
     ManualTimer timer;
 
     std::string field = "f1";
     bool focus = true;
     bool undoApp = false;
+    bool modifiersCarried = true;
     FieldText text;
 
     uint64_t now() override { return timer.clock; }
@@ -84,6 +87,12 @@ public:
     void emitCommitted(int32_t job, int32_t code, int32_t delivered,
                        int32_t total) override;
     void reportCommit(const CommitReport &report) override;
+    bool carriesModifiers(const std::string &id) override {
+        return reaches(id) && modifiersCarried;
+    }
+    void forwardKeys(const std::string &id,
+                     const std::vector<Chord> &chords) override;
+    void reportKeys(const KeyReport &report) override;
 
 private:
     bool reaches(const std::string &id) const { return id == field; }

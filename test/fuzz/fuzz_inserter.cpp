@@ -143,6 +143,13 @@ public:
     void reportCommit(const CommitReport &report) override {
         effects.push_back(summary(report));
     }
+    // Keys are not among the requests tried here.
+    bool carriesModifiers(const std::string &) override { return true; }
+    void forwardKeys(const std::string &id,
+                     const std::vector<Chord> &) override {
+        writing(id);
+    }
+    void reportKeys(const KeyReport &) override {}
 
 private:
     // Text goes only to the tracker's live field under the quoted number.

@@ -22,6 +22,7 @@ std::vector<MethodCall> everyMethod(int32_t number) {
         {"Undo", Args().i(number).s("a").s("b")},
         {"Cue", Args().s("stranger").s("").s("")},
         {"CueOff", Args()},
+        {"Key", Args().i(number).s("BackSpace")},
     };
 }
 
@@ -39,6 +40,8 @@ TEST_F(AddonTest, StrangerIsRefusedEverywhereAndChangesNothing) {
         EXPECT_EQ(reply.errorMessage(), deniedMessage);
     }
     EXPECT_TRUE(commitsTo(field).empty());
+    EXPECT_FALSE(logged("Key: номер " + std::to_string(number) +
+                        ", код 0, сочетаний 1"));
     // The owner's cue is still shown: not dropped by the stranger's Commit,
     // Undo or CueOff, nor replaced by its Cue.
     EXPECT_EQ(host->onLoop(
@@ -74,6 +77,8 @@ TEST_F(AddonTest, WrongArgumentsAreRefusedBeforeTheBody) {
         {"Cue", Args().s("a").s("b").s("c").s("d")},
         {"Context", Args().i(1)},
         {"CueOff", Args().s("")},
+        {"Key", Args().i(number)},
+        {"Key", Args().s("Tab").i(number)},
     };
     for (const auto &c : wrong) {
         SCOPED_TRACE(c.method);

@@ -54,6 +54,10 @@ void EditorField::commitStringImpl(const std::string &text) {
     cursor_ = anchor_ = from + inserted.size();
 }
 
+void EditorField::forwardKeyImpl(const fcitx::ForwardKeyEvent &key) {
+    keys.push_back(key.rawKey().toString() + (key.isRelease() ? " up" : ""));
+}
+
 void EditorField::deleteSurroundingTextImpl(int offset, unsigned int size) {
     deletions.emplace_back(offset, size);
     auto points = decodeUtf8(buffer_);

@@ -38,6 +38,9 @@ public:
     unsigned cursor() const { return cursor_; }
     std::vector<std::string> commits;
     std::vector<std::pair<int, unsigned>> deletions;
+    // Keys forwarded to the application: "Control+a", then " up" for a
+    // release.
+    std::vector<std::string> keys;
     // A field that fails the way a broken frontend might: every commit
     // throws.
     bool commitsThrow = false;
@@ -45,7 +48,7 @@ public:
 protected:
     void commitStringImpl(const std::string &text) override;
     void deleteSurroundingTextImpl(int offset, unsigned int size) override;
-    void forwardKeyImpl(const fcitx::ForwardKeyEvent &) override {}
+    void forwardKeyImpl(const fcitx::ForwardKeyEvent &key) override;
     void updatePreeditImpl() override {}
 
 private:

@@ -73,6 +73,7 @@ TEST(InterfaceFile, DeclaresEveryMember) {
                                          {"Context", "->ibassss"},
                                          {"Cue", "sss->i"},
                                          {"CueOff", "->i"},
+                                         {"Key", "is->ii"},
                                          {"Undo", "iss->i"},
                                          {"UndoCheck", "i->i"}}));
     EXPECT_EQ(declared.signals,
