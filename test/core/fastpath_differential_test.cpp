@@ -320,7 +320,8 @@ TEST(FastPathDifferential, LongRunsMatchThePlainReading) {
         for (const size_t at : {size_t{0}, size_t{15}, size_t{16}, size_t{17},
                                 size_t{4063}, size_t{4064}, size_t{4080},
                                 size_t{4081}, run.size() - 1, run.size()}) {
-            for (const char *odd : {"", "\xFF", "\x80", "\xC3", "\xE2\x82"}) {
+            for (const char *odd : {"", "\xFF", "\x80", "\xC3", "\xE2\x82",
+                                    "\xF8\x88\x80\x80", "\xFF\xBF"}) {
                 const std::string text =
                     run.substr(0, at) + odd + run.substr(at);
                 SCOPED_TRACE(::testing::PrintToString(

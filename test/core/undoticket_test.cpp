@@ -241,6 +241,33 @@ TEST_F(LateFieldTest, OtherLateReportsExpireTheTicket) {
     }
 }
 
+// The whole field counts, before the cursor and after it.
+TEST_F(UndoTicketTest, OnlyTheWholeFieldFromBeforeIsWaitedOut) {
+    const struct {
+        const char *name;
+        Surround late;
+        bool waited;
+    } cases[] = {
+        {"same", {true, "Hi there", 3, 3}, true},
+        {"otherTextAfter", {true, "Hi where", 3, 3}, false},
+        {"otherTextBefore", {true, "Ho there", 3, 3}, false},
+        {"longer", {true, "Hi there!", 3, 3}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ticketReports.clear();
+        port.text = Surround{true, "Hi there", 3, 3};
+        insert();
+        updateField(c.late);
+        if (c.waited) {
+            EXPECT_TRUE(inserter.ticket.live);
+            EXPECT_TRUE(port.ticketReports.empty());
+        } else {
+            expectExpired(3, 1);
+        }
+    }
+}
+
 TEST_F(LateFieldTest, ConfirmedTicketExpiresWhenTheFieldGoesBack) {
     runJobThenInsert();
     updateField(inPlace);
