@@ -468,6 +468,26 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             static_cast<uint32_t>(nextStart + inserted.size())};
         EXPECT_EQ(placeOf(inserter.ticket, again),
                   reference::place(inserter.ticket, again));
+
+        // And one more into a field that has not reported that one, the
+        // cursor where it was or further on: its ticket goes on from the
+        // same bytes before.
+        std::uniform_int_distribution<uint32_t> further(next,
+                                                        shownPoints.size() + 1);
+        const uint32_t third = coin(random) ? next : further(random);
+        port.text = Surround{true, shown, third, third};
+        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
+        const uint64_t thirdStart = third <= shownPoints.size() ? third : 0;
+        EXPECT_EQ(inserter.ticket.start, thirdStart);
+        EXPECT_EQ(markBeforeOf(inserter.ticket),
+                  reference::mark(shownPoints, 0, thirdStart));
+        const FieldText shownAfter{
+            true,
+            shown.substr(0, reference::offsetOf(shown, thirdStart)) + request,
+            static_cast<uint32_t>(thirdStart + inserted.size()),
+            static_cast<uint32_t>(thirdStart + inserted.size())};
+        EXPECT_EQ(placeOf(inserter.ticket, shownAfter),
+                  reference::place(inserter.ticket, shownAfter));
     }
 }
 
