@@ -190,18 +190,24 @@ def pipelined(report, build, session):
             # The driver gives commits per second in the median's field.
             floor = figures["floor"]["median"]
             rate = figures["Commit"]["median"]
+            floor_cpu = figures["floor CPU"]["median"]
+            cpu = figures["Commit CPU"]["median"]
             rows.append([label, "yes" if reports else "no",
                          commits, f"{floor:.0f}/s", f"{rate:.0f}/s",
-                         ratio(rate, floor)])
+                         ratio(rate, floor), us(floor_cpu), us(cpu),
+                         ratio(cpu, floor_cpu)])
     report.table(
         "Pipelined one-piece Commits, 32 in flight",
         "Commits of 100 characters per second, 32 calls in flight from one "
         "connection, against the floor addon's; five rounds of each in "
         "turns, medians. A field that reports its text back after each "
         "commit, and one that does not (every Commit then finds the "
-        "field's text as the last one did).",
+        "field's text as the last one did). The rate swings with the "
+        "machine's other work; the daemon's CPU time a commit (its event "
+        "loop thread, from /proc) does not.",
         ["field text", "reports back", "commits a round", "floor", "Commit",
-         "ratio (higher is better)"], rows)
+         "rate ratio (higher is better)", "daemon CPU a floor commit",
+         "a Commit", "CPU ratio"], rows)
 
 
 def stalls(report, build, session, reps):

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -373,6 +374,21 @@ void first(size_t baseBytes, int reps, const std::string &script) {
     figures.print();
 }
 
+// The daemon's time on the CPU so far, in nanoseconds: its main thread,
+// which runs the event loop.
+int64_t daemonCpuNs(sd_bus *bus) {
+    sd_bus_creds *creds = nullptr;
+    pid_t pid = 0;
+    check(sd_bus_get_name_creds(bus, fcitx, SD_BUS_CREDS_PID, &creds),
+          "daemon pid");
+    check(sd_bus_creds_get_pid(creds, &pid), "daemon pid");
+    sd_bus_creds_unref(creds);
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+    int64_t ns = 0;
+    stat >> ns;
+    return ns;
+}
+
 // Commits per second with 32 calls in flight, one-piece Commits against
 // the floor addon's, in rounds taken in turns; each round starts from the
 // base text.
@@ -398,6 +414,7 @@ void pipeline(size_t baseBytes, int commits, bool reports) {
         const int32_t number = client.number();
         client.reportBack = reports;
         Flight flight;
+        const int64_t cpu = daemonCpuNs(client.bus);
         const int64_t start = nowNs();
         while (flight.answered < commits) {
             while (flight.sent < commits &&
@@ -421,11 +438,15 @@ void pipeline(size_t baseBytes, int commits, bool reports) {
             }
         }
         const int64_t took = nowNs() - start;
+        client.settle();
+        // The daemon's CPU time a commit, which the load of the machine
+        // does not change as it does the rate.
+        figures.add(floor ? "floor CPU" : "Commit CPU",
+                    (daemonCpuNs(client.bus) - cpu) / commits);
         // Commits per second, in the figures' microsecond field.
         figures.add(
             floor ? "floor" : "Commit",
             static_cast<int64_t>(1e12 * commits / static_cast<double>(took)));
-        client.settle();
     }
     figures.print();
 }
