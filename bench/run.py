@@ -460,6 +460,23 @@ def core(report, build):
         "markOf the decoded code point buffer, four bytes a code point; "
         "for the others the UTF-8 text); the floor is memcpy of the same "
         "buffer.", ["text", "function", "speed", "memcpy", "ratio"], rows)
+    rows = []
+    for script in ("Ascii", "Cyrillic", "Cjk", "Emoji"):
+        for label, prefix in (("hot", ""), ("cold", "Cold")):
+            value = speed.get(f"BM_{prefix}DecodeUtf81MiB{script}")
+            floor = speed.get(f"BM_{prefix}PlainDecode1MiB{script}")
+            if value is None or not floor:
+                continue
+            rows.append([script, label, f"{value:.2f} GB/s",
+                         f"{floor:.2f} GB/s", f"{value / floor:.2f}x"])
+    report.table(
+        "decodeUtf8 against a plain loop, 1 MiB",
+        "Google Benchmark, bytes of input per second; the floor is a plain "
+        "loop that appends each code point the reader gives to a string "
+        "reserved at the input's size. Cold: every output in memory fresh "
+        "from the system, as on a first call.",
+        ["text", "call", "decodeUtf8", "plain loop", "ratio (higher is "
+         "better)"], rows)
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
     own = [e for e in results
            if "Ticket" in e["name"] or "Commit1MiB" in e["name"]]
@@ -467,10 +484,12 @@ def core(report, build):
         report.table(
             "The addon's own time on 1 MiB, in process",
             "Google Benchmark, real time: one surrounding-text update of a "
-            "1 MiB field (the host's copy of the text, made only for a live "
-            "ticket, and the inserter's check; by marks alone where the "
-            "bytes differ), and the inserter's one-piece Commit with its "
-            "undo ticket.",
+            "1 MiB field (the inserter's check of its ticket, on a view of "
+            "the text; by marks alone where the bytes cannot decide), and "
+            "the inserter's one-piece Commit with its undo ticket: of 1 MiB "
+            "into an empty field, of 100 code points into a 1 MiB field "
+            "that reported the last one, one whose text changed at its "
+            "start, and one that did not report it.",
             ["case", "time"],
             [[e["name"], us(e["real_time"] * scale[e["time_unit"]])]
              for e in own])
