@@ -38,7 +38,4 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fcitx5 (>= 5.0.21), fcitx5-modules (>= 5.0.21)")
 set(CPACK_STRIP_FILES ON)
-# The addon directory of Fcitx5 is absolute; install it under the package
-# root all the same.
-set(CPACK_SET_DESTDIR ON)
 include(CPack)

@@ -252,6 +252,7 @@ def pacing(report, build, session):
     rows = []
     for label in ("idle", "every core loaded"):
         load = busy_load() if label != "idle" else []
+        seen = len(session.log.messages("Commit:"))
         try:
             figures = run_driver(build, session, "pace", 200, 10)
         finally:
@@ -259,8 +260,8 @@ def pacing(report, build, session):
                 process.kill()
                 process.wait()
         late = figures["lateness"]
-        lines = session.log.messages("Commit:")
-        found = re.search(r"наибольшее опоздание (-?\d+) мкс", lines[-1])
+        line = session.log.wait_next("Commit:", seen)
+        found = re.search(r"наибольшее опоздание (-?\d+) мкс", line)
         own = int(found.group(1)) if found else float("nan")
         total = figures["totalMs"]
         plan = figures["planMs"]

@@ -15,7 +15,9 @@ the pattern a dictation tool follows, in a form to copy from.
    focus moved since: read Context again and retry once, no more.
 5. Follow a paced commit (--chunk) through its Committed signals.
 6. Undo with a replacement (--correct): once the field shows the text in
-   place, take it back and put the corrected text there instead.
+   place, take it back and put the corrected text there instead. Only the
+   programs of the addon's undo table keep an insertion undoable; any
+   other answers 2, and the text must be corrected another way.
 
 --number N starts from a focus number handed over by someone else, e.g.
 the hotkey that started the dictation. Every step prints one line. Exit
@@ -38,6 +40,17 @@ CALL_TIMEOUT_MS = 5000
 # Reply codes of Commit, UndoCheck and Undo (see vestrel.Input1.xml).
 DONE, JOB_STARTED, STALE = 0, 1, 2
 NOT_IN_PLACE = 6
+# Why UndoCheck or Undo refused, as a user can act on it.
+UNDO_REFUSALS = {
+    2: "nothing to take back under this focus number: only the programs of "
+       "the addon's undo table (see the README) keep an insertion undoable, "
+       "and this one is not among them, or the focus moved since the commit;"
+       " correct the text by hand there",
+    3: "the field lost focus before the correction",
+    4: "a paced job is running",
+    NOT_IN_PLACE: "the field did not show the text in place in time, or it "
+                  "was typed into, reset or left since",
+}
 # The longest a paced job may run in the addon, and some slack.
 JOB_LIMIT_S = 65
 
@@ -197,8 +210,10 @@ def dictate(companion, options):
         raise Refused(1, f"the text did not arrive whole (code {code})")
     if options.correct is not None:
         # Undo quotes the number the text went in under.
-        if companion.undo(number, options.text, options.correct) != DONE:
-            raise Refused(1, "the correction was refused")
+        code = companion.undo(number, options.text, options.correct)
+        if code != DONE:
+            raise Refused(1, f"the correction was refused (code {code}): "
+                          f"{UNDO_REFUSALS.get(code, 'an unknown code')}")
 
 
 def main():

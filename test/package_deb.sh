@@ -3,11 +3,18 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # The Debian package holds the addon where Fcitx5 looks for it, its
 # metadata, vestrelctl with its manual page, the interface file and
-# Debian's documentation, and depends on the runtime.
-#   package_test.sh DIR   DIR holds the one package built by scripts/package
+# Debian's documentation, depends on the runtime and names the maintainer
+# it was built for.
+#   package_deb.sh DIR MAINTAINER   DIR holds the one package built by
+#                                   scripts/package -DVESTREL_MAINTAINER=...
 set -euo pipefail
 deb="$(echo "$1"/vestrel_*.deb)"
 [ -f "$deb" ] || { echo "no package in $1"; exit 1; }
+maintainer="$(dpkg-deb -f "$deb" Maintainer)"
+[ "$maintainer" = "$2" ] || {
+    echo "the Maintainer field is \"$maintainer\", not \"$2\""
+    exit 1
+}
 
 contents="$(dpkg-deb -c "$deb")"
 for file in ./usr/lib/x86_64-linux-gnu/fcitx5/libvestrel.so \

@@ -6,14 +6,18 @@
 
 #include <fcitx-utils/charutils.h>
 #include <fcitx-utils/key.h>
-#include <fcitx-utils/stringutils.h>
 #include <fcitx-utils/utf8.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace vestrel {
 
 namespace {
+
+// Longer than any keysym or modifier name: not worth folding and looking
+// up.
+constexpr size_t longestName = 64;
 
 struct Modifier {
     const char *name;
@@ -72,6 +76,9 @@ const std::unordered_map<std::string, fcitx::KeySym> &foldedNames() {
 }
 
 const Modifier *modifierNamed(const std::string &name) {
+    if (name.size() > longestName) {
+        return nullptr;
+    }
     const auto lower = folded(name);
     for (const auto &modifier : modifiers) {
         if (lower == modifier.name) {
@@ -82,6 +89,9 @@ const Modifier *modifierNamed(const std::string &name) {
 }
 
 fcitx::KeySym keyNamed(const std::string &name) {
+    if (name.size() > longestName) {
+        return FcitxKey_None;
+    }
     // Exact first: "a" and "A" are different keys.
     if (auto sym = fcitx::Key::keySymFromString(name); sym != FcitxKey_None) {
         return sym;
@@ -108,22 +118,24 @@ std::string quoted(const std::string &name) {
     return "«" + std::string(name.begin(), end) + "…»";
 }
 
-// One chord, or the refusal that names what is wrong with it.
+// One chord, or the refusal that names what is wrong with it. Read a
+// part at a time: a request may be as large as the bus lets it be.
 std::string readChord(const std::string &text, Chord &chord) {
-    const auto parts = fcitx::stringutils::split(
-        text, "+", fcitx::stringutils::SplitBehavior::KeepEmpty);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        const auto *modifier = modifierNamed(parts[i]);
+    size_t from = 0;
+    for (size_t plus; (plus = text.find('+', from)) != std::string::npos;
+         from = plus + 1) {
+        const std::string part = text.substr(from, plus - from);
+        const auto *modifier = modifierNamed(part);
         if (!modifier) {
-            return "нет такого модификатора: " + quoted(parts[i]) + " в " +
+            return "нет такого модификатора: " + quoted(part) + " в " +
                    quoted(text);
         }
         chord.states |= static_cast<uint32_t>(modifier->state);
     }
-    const auto sym = keyNamed(parts.back());
+    const std::string key = text.substr(from);
+    const auto sym = keyNamed(key);
     if (sym == FcitxKey_None) {
-        return "нет такой клавиши: " +
-               quoted(parts.back().empty() ? text : parts.back());
+        return "нет такой клавиши: " + quoted(key.empty() ? text : key);
     }
     chord.sym = sym;
     return {};
@@ -132,18 +144,21 @@ std::string readChord(const std::string &text, Chord &chord) {
 } // namespace
 
 ChordList parseChords(const std::string &keys) {
+    constexpr char blanks[] = " \t\r\n";
     ChordList list;
-    for (const auto &text : fcitx::stringutils::split(keys, " \t\r\n")) {
-        if (list.chords.size() > maxChords) {
-            break;
-        }
+    for (size_t start = keys.find_first_not_of(blanks);
+         start != std::string::npos && list.chords.size() <= maxChords;
+         start = keys.find_first_not_of(blanks, start)) {
+        const size_t end =
+            std::min(keys.find_first_of(blanks, start), keys.size());
         Chord chord;
-        list.refusal = readChord(text, chord);
+        list.refusal = readChord(keys.substr(start, end - start), chord);
         if (!list.refusal.empty()) {
             list.chords.clear();
             break;
         }
         list.chords.push_back(chord);
+        start = end;
     }
     return list;
 }

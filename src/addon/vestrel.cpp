@@ -8,6 +8,7 @@
 #include "focustracker.h"
 #include "guards.h"
 #include "inserter.h"
+#include "keyroutes.h"
 #include "kinds.h"
 #include "textrules.h"
 #include "undoapps.h"
@@ -38,7 +39,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -621,11 +621,9 @@ void VestrelAddon::reportCommit(const vestrel::CommitReport &report) {
     VESTREL_INFO() << line;
 }
 
-// Input-method-v2 forwards a key through the daemon's virtual keyboard,
-// which sends no modifiers with it: ctrl+a would arrive as "a".
 bool VestrelAddon::carriesModifiers(const std::string &fieldId) {
     auto *ic = resolve(focusedRef, fieldId);
-    return ic && std::string_view(ic->frontend()) != "wayland_v2";
+    return ic && vestrel::keepsModifiers(ic->frontend());
 }
 
 void VestrelAddon::forwardKeys(const std::string &fieldId,
@@ -634,11 +632,14 @@ void VestrelAddon::forwardKeys(const std::string &fieldId,
     if (!ic) {
         return;
     }
+    const bool release = !vestrel::releasesItself(ic->frontend());
     for (const auto &chord : chords) {
         const fcitx::Key key(static_cast<fcitx::KeySym>(chord.sym),
                              fcitx::KeyStates(chord.states));
         ic->forwardKey(key, false);
-        ic->forwardKey(key, true);
+        if (release) {
+            ic->forwardKey(key, true);
+        }
     }
     waylandFlusher.flush(ic);
 }

@@ -56,9 +56,11 @@ private:
     uint64_t start_ = 0;
 };
 
-bool mayCut(const std::u32string &text, uint64_t e, IndicatorRuns &runs) {
-    const char32_t before = text[e - 1];
-    const char32_t after = text[e];
+// Whether a chunk may end between `before` and `after`; `run` gives the
+// length of the run of regional indicators that ends with `before`, asked
+// only inside such a run.
+template <typename Run>
+bool mayCutBetween(char32_t before, char32_t after, Run run) {
     if (clingsToPrevious(after) || before == 0x200D) {
         return false;
     }
@@ -67,7 +69,12 @@ bool mayCut(const std::u32string &text, uint64_t e, IndicatorRuns &runs) {
     }
     // Inside a flag: the indicators before the cut pair up to an odd one.
     return !(isRegionalIndicator(before) && isRegionalIndicator(after) &&
-             runs.runEndingAt(e - 1) % 2 == 1);
+             run() % 2 == 1);
+}
+
+bool mayCut(const std::u32string &text, uint64_t e, IndicatorRuns &runs) {
+    return mayCutBetween(text[e - 1], text[e],
+                         [&] { return runs.runEndingAt(e - 1); });
 }
 
 } // namespace
@@ -91,6 +98,15 @@ bool clingsToPrevious(char32_t c) {
            in(c, 0xFE00, 0xFE0F) || in(c, 0xFE20, 0xFE2F) ||
            in(c, 0xE0100, 0xE01EF) || in(c, 0x1F3FB, 0x1F3FF) ||
            in(c, 0xE0020, 0xE007F) || c == 0x200D;
+}
+
+bool CutScanner::mayCutBefore(char32_t c) {
+    const bool cut =
+        started_ && mayCutBetween(before_, c, [this] { return indicators_; });
+    indicators_ = isRegionalIndicator(c) ? indicators_ + 1 : 0;
+    before_ = c;
+    started_ = true;
+    return cut;
 }
 
 std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n) {

@@ -24,6 +24,21 @@ bool clingsToPrevious(char32_t c);
 // always text.size(); no chunk ends inside a joined sequence.
 std::vector<uint64_t> chunkEnds(const std::u32string &text, uint64_t n);
 
+// Where chunkEnds may end a chunk, told code point by code point, so that a
+// text too large to decode at once is cut exactly as chunkEnds cuts it.
+class CutScanner {
+public:
+    // Takes the next code point of the text; true when a chunk may end
+    // just before it (never before the first).
+    bool mayCutBefore(char32_t c);
+
+private:
+    bool started_ = false;
+    char32_t before_ = 0;
+    // The run of regional indicators that ends with before_.
+    uint64_t indicators_ = 0;
+};
+
 // 64-bit FNV-1a of the code points at [from, from + count), each fed as four
 // little-endian bytes.
 uint64_t markOf(const std::u32string &text, uint64_t from, uint64_t count);

@@ -91,6 +91,17 @@ TEST(ChunkProperty, PlansAreSoundOnGeneratedTexts) {
             previous = end;
         }
         EXPECT_EQ(joined, text);
+
+        // Read as a stream, the text may be cut where chunk 1 cuts it.
+        CutScanner scanner;
+        std::vector<uint64_t> streamed;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (scanner.mayCutBefore(points[i])) {
+                streamed.push_back(i);
+            }
+        }
+        streamed.push_back(points.size());
+        EXPECT_EQ(streamed, chunkEnds(points, 1));
     }
 }
 

@@ -8,7 +8,6 @@ import json
 import os
 import subprocess
 import threading
-import time
 
 from sessioncase import SessionCase
 from vestrel_harness import pump, wait_until
@@ -66,14 +65,13 @@ class Ctl:
     def finish(self, timeout=30.0):
         """Handles events until the process ends; returns its status, its
         standard output and its standard error as text."""
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None:
-            if time.monotonic() > deadline:
-                self.process.kill()
-                self.process.wait()
-                raise TimeoutError(f"vestrelctl {self.process.args[1:]} "
-                                   f"did not end in {timeout} s")
-            pump(0.01)
+        try:
+            wait_until(lambda: self.process.poll() is not None, timeout,
+                       f"the end of vestrelctl {self.process.args[1:]}")
+        except TimeoutError:
+            self.process.kill()
+            self.process.wait()
+            raise
         for reader in self._readers:
             reader.join()
         for stream in (self.process.stdin, self.process.stdout,

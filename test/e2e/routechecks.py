@@ -18,6 +18,7 @@ import time
 from sessioncase import SessionCase
 from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
+from vestrel_harness.panelmonitor import SignalMonitor
 from vestrel_harness.screens import changed_box, screenshot
 from vestrel_harness.wayland_session import WaylandSession
 
@@ -278,3 +279,114 @@ class SecretFieldChecks:
         log = self.session.log.text()
         self.assertEqual([word for word in SECRET.split() if word in log],
                          [])
+
+
+class KeyChecks:
+    """Mixed into a case with ``owner`` and ``app``, a field application
+    whose field ``single_line`` holds one line and ``multi_line`` many.
+
+    ``modifiers`` is False on a route that drops them, where a chord with
+    one is refused (code 7) and nothing reaches the field.
+    """
+    single_line = 2
+    multi_line = 1
+    modifiers = True
+
+    def focus_field(self, field):
+        self.app.focus(field)
+        number, reachable = self.owner.context()[:2]
+        self.assertTrue(reachable, f"field {field} is not reachable")
+        return number
+
+    def field_holds(self, field, text):
+        try:
+            wait_until(lambda: self.app.text(field) == text, 5.0)
+        except TimeoutError:
+            self.fail(f"field {field} holds {self.app.text(field)!r}, not "
+                      f"{text!r}")
+
+    def typed(self, field, text):
+        """Focuses ``field``, commits ``text`` and waits until it is
+        shown; returns the focus number."""
+        number = self.focus_field(field)
+        self.assertEqual(self.owner.commit(number, text)[0], 0)
+        self.field_holds(field, text)
+        return number
+
+    def test_backspace_deletes_one_character_before_the_cursor(self):
+        number = self.typed(self.single_line, "abc")
+        self.assertEqual(self.owner.key(number, "BackSpace"), (0, 1))
+        self.field_holds(self.single_line, "ab")
+
+    def test_return_starts_a_new_line_in_a_multi_line_field(self):
+        number = self.typed(self.multi_line, "one")
+        self.assertEqual(self.owner.key(number, "Return"), (0, 1))
+        self.field_holds(self.multi_line, "one\n")
+
+    def test_tab_moves_focus_out_of_a_single_line_field(self):
+        number = self.focus_field(self.single_line)
+        since = len(self.owner.focus)
+        self.assertEqual(self.owner.key(number, "Tab"), (0, 1))
+        # Out of the field: to another field (a new number) or to none.
+        wait_until(lambda: any(signal != (number, True) for signal in
+                               self.owner.focus[since:]),
+                   what="a Focus signal for the focus out of the field")
+        # The application reports a focus that went to no field when asked.
+        self.app.command("state")
+        self.app.wait_state(lambda s: s["focus"] != self.single_line,
+                            what="the focus out of the field")
+        self.assertEqual(self.app.text(self.single_line), "")
+
+    def test_ctrl_a_then_backspace_empties_the_field(self):
+        number = self.typed(self.single_line, "Hello world")
+        if not self.modifiers:
+            self.assertEqual(self.owner.key(number, "ctrl+a BackSpace"),
+                             (7, 0))
+            # Keys keep their order: had the refused ones gone as "a" and
+            # BackSpace, this one would take the "d" away on top.
+            self.assertEqual(self.owner.key(number, "BackSpace"), (0, 1))
+            self.field_holds(self.single_line, "Hello worl")
+            return
+        self.assertEqual(self.owner.key(number, "ctrl+a BackSpace"), (0, 2))
+        self.field_holds(self.single_line, "")
+
+    def test_text_committed_after_keys_lands_after_them(self):
+        number = self.typed(self.single_line, "abc")
+        self.assertEqual(self.owner.key(number, "BackSpace BackSpace"),
+                         (0, 2))
+        # The toolkit puts a forwarded key back into its own event queue but
+        # applies a commit at once: text committed right after the reply
+        # can land first, so the companion waits for the keys' effect.
+        self.field_holds(self.single_line, "a")
+        self.assertEqual(self.owner.commit(number, "xy")[0], 0)
+        self.field_holds(self.single_line, "axy")
+
+
+class LostKeyChecks:
+    """Mixed into a ``FieldAppCase`` of a route whose toolkit drops the
+    keys forwarded to it: the daemon sends them to the toolkit's module,
+    and nothing happens."""
+
+    def test_forwarded_keys_do_not_reach_the_field(self):
+        monitor = SignalMonitor(self.session.bus_address, "ForwardKey")
+        self.addCleanup(monitor.close)
+        self.app.focus(2)
+        number = self.owner.context()[0]
+        self.assertEqual(self.owner.commit(number, "abc")[0], 0)
+        wait_until(lambda: self.app.text(2) == "abc",
+                   what="the text in field 2")
+        since = len(self.owner.focus)
+        self.assertEqual(self.owner.key(number, "BackSpace Tab"), (0, 2))
+        # (keysym, state, release) of each, on their way to the module.
+        wait_until(lambda: len(monitor.signals) == 4,
+                   what="the keys forwarded to the module")
+        self.assertEqual([tuple(int(v) for v in args)
+                          for _, args in monitor.signals],
+                         [(0xff08, 0, 0), (0xff08, 0, 1), (0xff09, 0, 0),
+                          (0xff09, 0, 1)])
+        # Time for the keys to show, had the module taken them.
+        pump(0.5)
+        self.app.command("state")
+        self.app.wait_state(lambda s: s["fields"][1] == "abc" and
+                            s["focus"] == 2, what="field 2 unchanged")
+        self.assertEqual(self.owner.focus[since:], [])

@@ -3,8 +3,10 @@
 """A random but reproducible session against the real daemon, and the
 checker of where every code point ended up; test_soak runs it.
 
-Every request draws code points that no other request uses, so the
-fields' contents alone tell what arrived where.
+Every request of a round draws code points that no other request of it
+uses, so the fields' contents alone tell what arrived where. When the pool
+runs dry the round is checked and the next one draws the pool again, in
+fields of its own.
 """
 
 import collections
@@ -38,14 +40,24 @@ KEYSYM_A = 0x61
 
 
 class Exhausted(Exception):
-    """Every code point of the pool has been drawn."""
+    """The round has fewer code points left than a draw asks for."""
 
 
 class CodePoints:
+    """The pool in the same order every round.
+
+    Attributes:
+        drawn: the code points drawn in every round so far.
+    """
+
     def __init__(self):
+        self.drawn = 0
+        self.next_round()
+
+    def next_round(self):
+        """Starts the pool again from its first code point."""
         self._points = (chr(c) for low, high in POOL
                         for c in range(low, high + 1))
-        self.drawn = 0
 
     def draw(self, count):
         text = "".join(next(self._points, "") for _ in range(count))
@@ -58,6 +70,19 @@ class CodePoints:
     def holds(char):
         code = ord(char)
         return any(low <= code <= high for low, high in POOL)
+
+
+def run_for(seconds, step, new_round, clock=time.monotonic):
+    """Calls ``step`` until ``seconds`` have passed, and ``new_round``
+    each time a step finds the pool dry (that step then does nothing);
+    returns the time taken."""
+    start = clock()
+    while clock() - start < seconds:
+        try:
+            step()
+        except Exhausted:
+            new_round()
+    return clock() - start
 
 
 class Request:
@@ -87,7 +112,8 @@ class SoakRun:
     Attributes:
         counts: operations done, by kind.
         outcomes: the daemon's answers, e.g. "Commit 0", "job end 2".
-        requests: every text sent.
+        requests: every text sent in this round.
+        rounds: the rounds begun, each a pass over the pool.
         violations: what went wrong, as ``(kind, detail)``.
     """
 
@@ -101,14 +127,10 @@ class SoakRun:
         self.requests = []
         self.violations = []
         self.outsider = stranger(session.bus_address)
-        self.clients = []
-        self.fields = []
-        for program, flags in CLIENTS:
-            client = FrontendProcess(session, program)
-            self.clients.append(client)
-            for flag in flags:
-                self.fields.append((len(self.clients) - 1,
-                                    client.field(flag)))
+        self.clients = [FrontendProcess(session, program)
+                        for program, _ in CLIENTS]
+        self.rounds = 1
+        self.new_fields()
         self.focused = None
         self.number = 0
         self.field_of = {}
@@ -125,29 +147,50 @@ class SoakRun:
     def close(self):
         self.outsider.close()
 
+    def new_fields(self):
+        """Gives the round fields of its own in both clients."""
+        self.fields = [(number, client.field(flag))
+                       for number, (client, (_, flags))
+                       in enumerate(zip(self.clients, CLIENTS))
+                       for flag in flags]
+
     def run(self, seconds):
-        """Runs random operations for ``seconds``; returns the time taken
-        (shorter when the code points run out)."""
+        """Runs random operations for ``seconds``; returns the time taken."""
         kinds, weights = zip(*WEIGHTS.items())
-        start = time.monotonic()
+
+        def step():
+            kind = self.random.choices(kinds, weights)[0]
+            # Mostly, like a companion, wait for a job's end before the
+            # next insertion.
+            if kind in _INSERTIONS and self.jobs and \
+                    self.random.random() < 0.8:
+                return
+            getattr(self, kind)()
+            self.counts[kind] += 1
+            self.follow_jobs()
+            pump(self.random.uniform(0, 0.008))
+
         self.focus()
-        try:
-            while time.monotonic() - start < seconds:
-                kind = self.random.choices(kinds, weights)[0]
-                # Mostly, like a companion, wait for a job's end before
-                # the next insertion.
-                if kind in _INSERTIONS and self.jobs and \
-                        self.random.random() < 0.8:
-                    continue
-                getattr(self, kind)()
-                self.counts[kind] += 1
-                self.follow_jobs()
-                pump(self.random.uniform(0, 0.008))
-        except Exhausted:
-            pass
-        elapsed = time.monotonic() - start
+        elapsed = run_for(seconds, step, self.new_round)
         self.finish()
         return elapsed
+
+    def new_round(self):
+        """Checks the round whose pool ran dry, then starts the next one in
+        fresh fields, the old ones destroyed: the same code points come
+        again."""
+        self.finish()
+        self.check()
+        for key in self.fields:
+            self.send_field("destroy", key)
+        self.new_fields()
+        self.requests = []
+        self.last_one_piece = None
+        self.cursor_moves = {}
+        self.focused = None
+        self.points.next_round()
+        self.rounds += 1
+        self.focus()
 
     def send_field(self, cmd, key, **arguments):
         """Sends a command for the field ``key``; returns its number."""
@@ -320,13 +363,17 @@ class SoakRun:
         except TimeoutError:
             self.violations.append(("job", f"jobs never ended: "
                                     f"{sorted(self.jobs)}"))
+        if self.replacing:
+            self.await_replacement()
         pump(0.2)
 
     def contents(self):
-        """Every field's text, by field key."""
+        """The text of every field of this round, by field key."""
         texts = {}
         for number, client in enumerate(self.clients):
             for index, field in enumerate(client.state()):
+                if (number, index) not in self.fields:
+                    continue
                 texts[(number, index)] = field["text"]
                 for error in field["errors"]:
                     self.violations.append(("client", error))

@@ -53,6 +53,23 @@ class ExampleCompanionTest(SessionCase):
         self.assertIn("listening…",
                       [panel["aux_up"] for panel in self.field.panels])
 
+    def test_correction_outside_the_undo_table_says_why(self):
+        # gedit is not in the undo table: its insertions keep no ticket.
+        other = self.frontend_app(self.session, "gedit").field()
+        other.focus_in()
+        status, lines, err = self.run_example("--correct", "Hello world",
+                                              "Hello wrold")
+        self.assertEqual(status, 1)
+        self.assertEqual(lines[-1], "undo code=2")
+        self.assertEqual(err, "companion: the correction was refused (code 2):"
+                         " nothing to take back under this focus number: "
+                         "only the programs of the addon's undo table (see "
+                         "the README) keep an insertion undoable, and this "
+                         "one is not among them, or the focus moved since "
+                         "the commit; correct the text by hand there\n")
+        wait_until(lambda: other.commits == ["Hello wrold"],
+                   what="the text alone in gedit's field")
+
     def test_paced_job_is_followed_to_its_end(self):
         status, lines, err = self.run_example("--chunk", "8", "--pause", "20",
                                               MIXED)

@@ -40,6 +40,17 @@ class FaultsTest(SessionCase):
                    what="the first chunk in the application")
         return client, index, number, job
 
+    def assert_stale_after_first_chunk(self, session, owner, number, job,
+                                       seen):
+        """``job`` ended for its moved focus number after its first chunk,
+        and its log line, the first "Commit:" after ``seen``, says so."""
+        # The whole log on failure: the other ends with status 5, an unload
+        # and a failed expiry, leave their lines there.
+        self.assertEqual(owner.wait_job_end(job),
+                         [(job, 2, CHUNK, len(PLAIN))], session.log.text())
+        self.assertEqual(session.log.wait_next("Commit:", seen),
+                         f"Commit: номер {number}, задание {job}, код 2")
+
     def test_application_gone_mid_job(self):
         # The frontend destroys the contexts of an application that leaves
         # the bus; a destroyed context moves the focus number on.
@@ -55,12 +66,10 @@ class FaultsTest(SessionCase):
             with self.subTest(name):
                 witness = self.witness_app.field()
                 client, index, number, job = self.start_job()
+                seen = len(self.session.log.messages("Commit:"))
                 fault(client, index)
-                self.assertEqual(self.owner.wait_job_end(job),
-                                 [(job, 2, CHUNK, len(PLAIN))])
-                self.assertEqual(
-                    self.session.log.messages("Commit:")[-1],
-                    f"Commit: номер {number}, задание {job}, код 2")
+                self.assert_stale_after_first_chunk(self.session, self.owner,
+                                                    number, job, seen)
                 # Past the next two chunks' time: nothing lands anywhere.
                 pump(2 * PAUSE_MS / 1000)
                 if client.child.running():
@@ -89,12 +98,10 @@ class FaultsTest(SessionCase):
         self.assertEqual((code, delivered), (1, CHUNK))
         wait_until(lambda: app.inserts(1) == [PLAIN[:CHUNK]],
                    what="the first chunk in the GTK application")
+        seen = len(session.log.messages("Commit:"))
         app.child.process.kill()
         app.child.process.wait()
-        self.assertEqual(owner.wait_job_end(job),
-                         [(job, 2, CHUNK, len(PLAIN))])
-        self.assertEqual(session.log.messages("Commit:")[-1],
-                         f"Commit: номер {number}, задание {job}, код 2")
+        self.assert_stale_after_first_chunk(session, owner, number, job, seen)
         owner.ping()
 
     def test_daemon_terminated_mid_job_tells_the_owner_first(self):

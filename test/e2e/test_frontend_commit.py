@@ -48,6 +48,7 @@ class FrontendCommitTest(SessionCase):
         for name, text, chunk, pause_ms in cases:
             with self.subTest(name):
                 before = len(field.commits)
+                seen = len(self.session.log.messages("Commit:"))
                 code, job, delivered = self.owner.commit(number, text, chunk,
                                                          pause_ms)
                 self.assertEqual(code, 1)
@@ -67,12 +68,12 @@ class FrontendCommitTest(SessionCase):
                     self.assertFalse(
                         cut_inside_sequence(piece, chunks[index + 1]),
                         f"cut between {piece!r} and {chunks[index + 1]!r}")
-                self.assertTrue(self.session.log.messages("Commit:")[-1]
-                                .startswith(
+                line = self.session.log.wait_next("Commit:", seen)
+                self.assertTrue(line.startswith(
                     f"Commit: номер {number}, задание {job}, код 0, "
                     f"отдано {total} из {total}, "
                     f"кусков {len(chunks)} из {len(chunks)}, "
-                    "наибольшее опоздание "))
+                    "наибольшее опоздание "), line)
 
     def test_job_ends_when_focus_leaves_mid_job(self):
         # The pause leaves ample time to move the focus before chunk two.
@@ -82,6 +83,7 @@ class FrontendCommitTest(SessionCase):
             with self.subTest(name):
                 first, number = self.focused_field()
                 other = self.app.field()
+                seen = len(self.session.log.messages("Commit:"))
                 code, job, delivered = self.owner.commit(number, PLAIN, 4,
                                                          1000)
                 self.assertEqual((code, delivered), (1, 4))
@@ -97,7 +99,7 @@ class FrontendCommitTest(SessionCase):
                 first.destroy()
                 other.destroy()
                 self.assertEqual(
-                    self.session.log.messages("Commit:")[-1],
+                    self.session.log.wait_next("Commit:", seen),
                     f"Commit: номер {number}, задание {job}, код {status}")
 
     def test_daemon_stopped_mid_job_tells_the_owner(self):

@@ -71,8 +71,9 @@ class FrontendCueTest(SessionCase):
         session, owner, field, _ = self.cue_session()
         self.assertEqual(owner.cue("3 s"), 0)
         self.wait_panel(field, panel("3 s"))
+        seen = len(self.cue_lines(session))
         self.wait_panel(field, panel())
-        self.assertEqual(self.cue_lines(session)[-1],
+        self.assertEqual(session.log.wait_next("строка у курсора: ", seen),
                          "строка у курсора: снята, причина 2")
 
     def test_x_session_without_client_panel_gets_no_panel_updates(self):

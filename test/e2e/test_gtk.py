@@ -4,6 +4,7 @@
 
 import unittest
 
+from routechecks import KeyChecks
 from sessioncase import SessionCase
 from texts import MIXED, PLAIN, ends_of
 from vestrel_harness import GtkFieldApp, focused_context, wait_until
@@ -95,6 +96,10 @@ class GtkFieldTest(GtkCase):
         self.assertEqual(self.app.inserts(1), [PLAIN[:4]])
         self.assertEqual(self.app.inserts(2), [])
         self.assertEqual(self.app.state["fields"], [PLAIN[:4], ""])
+
+
+class GtkKeyTest(KeyChecks, GtkCase):
+    """Field 1 is a TextView, field 2 an Entry."""
 
 
 class GtkPasswordEntryTest(GtkCase):

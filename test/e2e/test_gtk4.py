@@ -6,12 +6,13 @@ fcitx module (the D-Bus route), and under sway on the native route
 
 import unittest
 
-from routechecks import (FieldAppCase, RouteChecks, SecretFieldChecks,
-                         WaylandCase, X11Case)
+from routechecks import (FieldAppCase, KeyChecks, LostKeyChecks,
+                         RouteChecks, SecretFieldChecks, WaylandCase, X11Case)
 from vestrel_harness.fieldapps import TimedGtkFieldApp, gtk_on_wayland
 
 
-class Gtk4X11Test(RouteChecks, SecretFieldChecks, FieldAppCase, X11Case):
+class Gtk4X11Test(RouteChecks, SecretFieldChecks, LostKeyChecks,
+                  FieldAppCase, X11Case):
     program, frontend = "xed", "dbus"
 
     def start_route_session(self):
@@ -22,10 +23,12 @@ class Gtk4X11Test(RouteChecks, SecretFieldChecks, FieldAppCase, X11Case):
                                 gtk=4)
 
 
-class Gtk4NativeTest(RouteChecks, SecretFieldChecks, FieldAppCase,
+class Gtk4NativeTest(RouteChecks, SecretFieldChecks, KeyChecks, FieldAppCase,
                      WaylandCase):
     # The protocol does not name the application, kate or not.
     program, frontend = "", "wayland_v2"
+    # Its keys go through a virtual keyboard that sends no modifiers.
+    modifiers = False
     # The native route also hands over the text-input's sensitive hint.
     secret_kinds = ["password", "sensitive"]
 

@@ -20,6 +20,7 @@ UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod"
 UNKNOWN_OBJECT = "org.freedesktop.DBus.Error.UnknownObject"
 TOO_LONG = "текст больше 1 МиБ"
 PANEL_FIELD = capability.EDITOR | capability.CLIENT_SIDE_INPUT_PANEL
+CUE_LINE = "строка у курсора: "
 MIB = 1 << 20
 # The daemon's resident memory may stay this much above its level before
 # a case (allocator caches, the field's grown surrounding text).
@@ -227,9 +228,12 @@ class HostileBusTest(SessionCase):
         self.show_cue()
         for owned in (True, False):
             if not owned:
+                seen = len(self.session.log.messages(CUE_LINE))
                 self.owner.release()
                 wait_until(lambda: self.field.panels[-1] == panel(),
                            what="the cue down once the owner left")
+                # Its line too, or the first refusal would seem to add it.
+                self.session.log.wait_next(CUE_LINE, seen)
             callers = [("stranger", other)] + (
                 [] if owned else [("former owner", self.owner)])
             for who, caller in callers:
@@ -317,12 +321,12 @@ class HostileBusTest(SessionCase):
         for name, change in self.owner_changes():
             with self.subTest(name):
                 self.show_cue()
+                seen = len(self.session.log.messages(CUE_LINE))
                 self.owner = change()
                 wait_until(lambda: self.field.panels[-1] == panel(),
                            what="the cue down")
-                self.assertEqual(
-                    self.session.log.messages("строка у курсора: ")[-1],
-                    "строка у курсора: снята, причина 5")
+                self.assertEqual(self.session.log.wait_next(CUE_LINE, seen),
+                                 "строка у курсора: снята, причина 5")
                 self.show_cue()
                 self.assertEqual(self.owner.cue_off(), 0)
                 self.assert_sound(f"owner changed with a cue shown, {name}")

@@ -7,7 +7,8 @@ its second focus-in when it is the first field focused in its window."""
 
 import unittest
 
-from routechecks import FieldAppCase, RouteChecks, SecretFieldChecks, X11Case
+from routechecks import (FieldAppCase, KeyChecks, RouteChecks,
+                         SecretFieldChecks, X11Case)
 from vestrel_harness.fieldapps import qt_on_x11
 
 
@@ -21,6 +22,18 @@ class Qt6X11Test(RouteChecks, SecretFieldChecks, FieldAppCase, X11Case):
 
     def start_app(self):
         return qt_on_x11(self.session, "Telegram", qt=6, password_entry=True)
+
+
+class Qt6X11KeyTest(KeyChecks, FieldAppCase, X11Case):
+    """Field 1 is a QLineEdit, field 2 a QPlainTextEdit."""
+    program = "Telegram"
+    single_line, multi_line = 1, 2
+
+    def start_route_session(self):
+        return self.start_x11_session()
+
+    def start_app(self):
+        return qt_on_x11(self.session, "Telegram", qt=6)
 
 
 if __name__ == "__main__":

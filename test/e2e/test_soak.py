@@ -4,7 +4,7 @@
 moves, cursor moves, keys, one-piece and paced commits, undo attempts,
 cues and strangers in between, for VESTREL_SOAK_SECONDS (120 by default)
 with the seed VESTREL_SOAK_SEED. No code point may be lost, misplaced,
-duplicated or come from a stranger."""
+duplicated or come from a stranger, and the run must last its time."""
 
 import collections
 import os
@@ -35,12 +35,14 @@ class SoakTest(SessionCase):
                                          soak.violations))
         print(f"\nsoak: seed {SEED}, {elapsed:.1f} s of {SECONDS:.0f} s, "
               f"{sum(soak.counts.values())} operations ({counts}), "
-              f"{len(soak.requests)} texts, {soak.points.drawn} code points"
+              f"{soak.points.drawn} code points in {soak.rounds} rounds"
+              f" of the pool"
               f"\nsoak: answers ({outcomes})"
               f"\nsoak: {len(soak.violations)} violations {kinds}"
               f"\nsoak: daemon VmRSS {memory_start} KiB at start, "
               f"{memory_end} KiB at the end")
         self.assertEqual(soak.violations[:20], [])
+        self.assertGreaterEqual(elapsed, SECONDS, "the run ended early")
 
 
 if __name__ == "__main__":

@@ -1,18 +1,40 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """vestrelctl doctor on a healthy session and on broken ones: the real
-daemon, a field of Fcitx5's D-Bus frontend, and sway for Wayland."""
+daemon, a field of Fcitx5's D-Bus frontend, xterm under Xvfb, and sway for
+Wayland."""
 
 import os
+import signal
 import unittest
 
 from ctlprocess import FieldCase, run_ctl
 from sessioncase import SessionCase
 from vestrel_harness import Companion, pump
 from vestrel_harness.wayland_session import WaylandSession
+from vestrel_harness.xserver import focus_window
+from vestrel_harness.xterm import XIM_ADDONS, XtermReader
 
 IM_VARIABLES = {"GTK_IM_MODULE": "fcitx", "QT_IM_MODULE": "fcitx",
                 "XMODIFIERS": "@im=fcitx"}
+
+
+def end_xterm(xterm):
+    """Ends xterm's program, after which xterm exits by itself. xterm may
+    exit before it reaps the program, which then is this process's to reap
+    (the tests' process is a subreaper)."""
+    if xterm.process.poll() is not None:
+        return
+    with open(f"/proc/{xterm.pid}/task/{xterm.pid}/children") as children:
+        programs = [int(pid) for pid in children.read().split()]
+    for pid in programs:
+        os.kill(pid, signal.SIGTERM)
+    xterm.process.wait(5)
+    for pid in programs:
+        try:
+            os.waitpid(pid, 0)
+        except ChildProcessError:
+            pass  # xterm reaped it
 
 
 def verdicts(out):
@@ -36,13 +58,22 @@ class DoctorTest(FieldCase):
             ("ok", "session bus"), ("ok", "fcitx5"), ("ok", "vestrel addon"),
             ("ok", "vestrel.Vestrel"), ("ok", "GTK_IM_MODULE"),
             ("ok", "QT_IM_MODULE"), ("ok", "XMODIFIERS"),
-            ("ok", "focused field")])
+            ("ok", "input contexts"), ("ok", "focused field")])
         lines = out.splitlines()
         self.assertEqual(lines[1], f"ok    fcitx5: "
                          f"{lines[1].split()[2]} (pid "
                          f"{self.session.daemon_pid}, fcitx5)")
+        self.assertEqual(lines[-2],
+                         "ok    input contexts: by frontend: dbus (gedit)")
         self.assertRegex(lines[-1], r"^ok    focused field: focus number "
                          r"\d+, program gedit, frontend dbus, kinds \(none\)")
+
+    def test_unset_gtk_module_is_only_a_preference(self):
+        # GTK reaches fcitx5 through its module unasked: no failure.
+        status, out, err = self.doctor(DISPLAY=":99", GTK_IM_MODULE=None)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertIn("note  GTK_IM_MODULE: not set: GTK applications use "
+                      "fcitx5's GTK module by themselves", out)
 
     def test_broken_sessions(self):
         cases = [
@@ -95,6 +126,40 @@ class DoctorTest(FieldCase):
         self.assertIn("FAIL  fcitx5: nobody owns org.fcitx.Fcitx5 on this "
                       "bus; fix: start it with `fcitx5 -d`", out)
         self.assertNotIn("focused field", out)
+
+
+class DoctorX11Test(SessionCase):
+    def test_focused_program_with_other_variables(self):
+        session = self.start_session(x11=True, extra_addons=XIM_ADDONS)
+        env = session.app_env(**IM_VARIABLES)
+        # An xterm that asks for another input method has the X focus, and
+        # fcitx5 never hears of it.
+        ibus = session.spawn(["xterm", "-e", "sleep", "600"],
+                             env=dict(env, XMODIFIERS="@im=ibus"))
+        self.addCleanup(end_xterm, ibus)
+        focus_window(session, ibus.pid)
+        status, out, _ = run_ctl(env, ["doctor"])
+        self.assertEqual(status, 1, out)
+        self.assertIn("note  input contexts: no program has reached fcitx5 "
+                      "since it started", out)
+        self.assertRegex(out, r"FAIL  focused field: no field can be reached "
+                         r"now \(focus number \d+\): the window with the X "
+                         r"input focus belongs to xterm \(pid "
+                         + str(ibus.pid) + r"\), started with other "
+                         r"input-method variables than this shell: "
+                         r'XMODIFIERS="@im=ibus" \(here "@im=fcitx"\); '
+                         r"fix: start xterm again with this shell's "
+                         r"variables")
+        end_xterm(ibus)
+        # An xterm on fcitx5's XIM server is served.
+        xterm = XtermReader(session)
+        self.addCleanup(xterm.quit)
+        xterm.wait_ready()
+        status, out, _ = run_ctl(env, ["doctor"])
+        self.assertEqual(status, 0, out)
+        self.assertIn("ok    input contexts: by frontend: xim (xterm)", out)
+        self.assertRegex(out, r"ok    focused field: focus number \d+, "
+                         r"program xterm, frontend xim")
 
 
 class DoctorWaylandTest(SessionCase):

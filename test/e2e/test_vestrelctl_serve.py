@@ -3,14 +3,16 @@
 """vestrelctl serve driven from a script, JSON-RPC 2.0 one message a line,
 against the real daemon and fields of Fcitx5's D-Bus frontend."""
 
+import fcntl
 import json
 import os
+import re
 import signal
 import subprocess
 import unittest
 
 from ctlprocess import VESTRELCTL, Ctl, FieldCase, rpc
-from vestrel_harness import Companion, pump, wait_until
+from vestrel_harness import Companion, capability, pump, wait_until
 
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 
@@ -94,12 +96,32 @@ class ServeTest(FieldCase):
         self.assertEqual(self.ask(ctl, 7, "CueOff")["result"], {"code": 0})
         self.assertIn(self.ask(ctl, 8, "Undo", inserted="x",
                                replacement="y")["result"]["code"], (2, 6))
+        # Keys into the field that has focus now, and only there.
+        self.assertEqual(self.ask(ctl, 9, "Key", keys="shift+Tab")["result"],
+                         {"code": 0, "sent": 1})
+        shift_tab = [("key", 0xff09, 1, False), ("key", 0xff09, 1, True)]
+        wait_until(lambda: other.events == shift_tab, what="shift+Tab")
+        self.assertNotIn("key", [e[0] for e in self.field.events])
 
         ctl.close_input()
         status, _, err = ctl.finish()
         self.assertEqual((status, err), (0, ""))
         ids = [m["id"] for m in ctl.messages() if "id" in m]
-        self.assertEqual(ids, [0, 1, 2, "a", 3, 4, 5, 6, 7, 8])
+        self.assertEqual(ids, [0, 1, 2, "a", 3, 4, 5, 6, 7, 8, 9])
+
+    def test_no_lengths_for_a_password_field(self):
+        ctl = self.serve()
+        self.assertIn("result", self.ask(ctl, 0, "CueOff"))
+        secret = self.app.field(capability.EDITOR | capability.PASSWORD)
+        secret.focus_in()
+        wait_until(lambda: self.focus_notifications(ctl), what="Focus")
+        # Paced or not, the addon puts it in at once, and the result leaves
+        # "delivered" out.
+        for id, pacing in ((1, {}), (2, {"chunk": 2, "pause_ms": 10})):
+            self.assertEqual(
+                self.ask(ctl, id, "Commit", text="s3cret", **pacing),
+                {"jsonrpc": "2.0", "id": id, "result": {"code": 0, "job": 0}})
+        wait_until(lambda: secret.commits == ["s3cret", "s3cret"])
 
     def test_errors_and_what_no_caller_can_break(self):
         ctl = self.serve()
@@ -221,6 +243,73 @@ class ServeTest(FieldCase):
         self.assertEqual(err.decode(), "vestrelctl: cannot write to standard "
                          "output (Broken pipe): nobody reads the responses "
                          "any more\n")
+
+    def test_interrupt_while_nobody_reads_the_responses(self):
+        self.field.focus_in()
+        pump(0.05)
+        # A pipe of one page that is never read.
+        read, write = os.pipe()
+        self.addCleanup(os.close, read)
+        fcntl.fcntl(read, fcntl.F_SETPIPE_SZ, 4096)
+        process = subprocess.Popen([VESTRELCTL, "serve"], env=self.env,
+                                   stdin=subprocess.PIPE, stdout=write,
+                                   stderr=subprocess.PIPE)
+        os.close(write)
+        self.addCleanup(process.kill)
+        # Some 50 bytes a response, a dozen times what the pipe holds;
+        # serve goes on taking requests all the same.
+        process.stdin.write("".join(rpc(i, "Commit", text="a")
+                                    for i in range(1000)).encode())
+        process.stdin.flush()
+        wait_until(lambda: len(self.field.commits) == 1000, timeout=30,
+                   what="every request made")
+        for stream in (process.stdin, process.stderr):
+            self.addCleanup(stream.close)
+        process.send_signal(signal.SIGTERM)
+        wait_until(lambda: process.poll() is not None, timeout=10,
+                   what="the end of serve")
+        err = process.stderr.read().decode()
+        self.assertEqual(process.returncode, 130, err)
+        match = re.fullmatch(r"vestrelctl: interrupted; (\d+) messages not "
+                             r"written: standard output takes no more\n",
+                             err)
+        self.assertIsNotNone(match, err)
+        self.assertGreater(int(match[1]), 0)
+
+    def test_interrupt_cuts_a_batch_short(self):
+        ctl = self.serve()
+        self.assertIn("result", self.ask(ctl, 0, "CueOff"))
+        self.field.focus_in()
+        wait_until(lambda: self.focus_notifications(ctl), what="Focus")
+        # Many seconds' worth of requests, the first one seen arriving; one
+        # in a thousand has an id, so that the answer is short enough for
+        # a pipe to take at once.
+        size = 100000
+        batch = [{"jsonrpc": "2.0", "id": 0, "method": "Commit",
+                  "params": {"text": "start"}}]
+        for i in range(1, size):
+            batch.append({"jsonrpc": "2.0", "method": "CueOff"})
+            if i % 1000 == 0:
+                batch[-1]["id"] = i
+        ctl.write(json.dumps(batch) + "\n")
+        wait_until(lambda: self.field.commits == ["start"])
+        ctl.process.send_signal(signal.SIGTERM)
+        status, _, err = ctl.finish()
+        self.assertEqual(status, 130, err)
+        match = re.fullmatch(r"vestrelctl: interrupted; made (\d+) of the "
+                             rf"{size} requests of a batch", err)
+        self.assertIsNotNone(match, err)
+        made = int(match[1])
+        self.assertLess(made, size)
+        # Every request with an id is answered, the ones not made with an
+        # error.
+        answered = next(m for m in ctl.messages() if isinstance(m, list))
+        self.assertEqual([m["id"] for m in answered],
+                         list(range(0, size, 1000)))
+        not_made = {"code": -32000,
+                    "message": "not made: vestrelctl was interrupted"}
+        self.assertEqual([m.get("error") == not_made for m in answered],
+                         [i >= made for i in range(0, size, 1000)])
 
     def test_interrupt_ends_it_cleanly(self):
         ctl = self.serve()

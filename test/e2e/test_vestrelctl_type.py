@@ -11,7 +11,7 @@ import time
 import unittest
 
 from ctlprocess import Ctl, FieldCase, run_ctl
-from vestrel_harness import Companion, pump, wait_until
+from vestrel_harness import Companion, capability, pump, wait_until
 
 
 class TypeTest(FieldCase):
@@ -55,8 +55,11 @@ class TypeTest(FieldCase):
         self.assertEqual(self.field.commits,
                          ["t", "e\u0301", "x", "t", "👍🏽"])
         self.assertGreaterEqual(elapsed, 4 * 0.020)
-        # Below the addon's shortest pause, -d is raised to 10 ms.
-        self.assertEqual(self.type("-d", "1", "ab"), (0, "", ""))
+        # Below the addon's shortest pause, -d is raised to 10 ms, and says
+        # so.
+        self.assertEqual(self.type("-d", "1", "ab"), (
+            0, "", "vestrelctl: --delay 1 is below the addon's shortest "
+                   "pause: typing 10 ms apart"))
         wait_until(lambda: self.field.commits[-2:] == ["a", "b"])
 
     def test_text_beyond_one_mebibyte_arrives_whole(self):
@@ -112,6 +115,21 @@ class TypeTest(FieldCase):
                              r"leaves the bus", err)
         self.assertIsNotNone(match, err)
         self.assertGreaterEqual(int(match[1]), seen)
+
+    def test_no_counts_for_a_password_field(self):
+        secret = self.app.field(capability.EDITOR | capability.PASSWORD)
+        secret.focus_in()
+        pump(0.05)
+        # At 10 s a character a job paces 7; the next one waits 10 s, and
+        # the interrupt comes meanwhile.
+        ctl = Ctl(self.env, ["type", "--delay", "10000", "abcdefghijklmn"])
+        ctl.close_input()
+        # The addon puts a secret field's text in at once.
+        wait_until(lambda: secret.commits == ["abcdefg"])
+        ctl.process.send_signal(signal.SIGINT)
+        self.assertEqual(ctl.finish(), (
+            130, "", "vestrelctl: typed into a password or sensitive field "
+                     "(how much is not told), then: interrupted"))
 
     def test_refusals_say_how_far_the_text_got(self):
         self.field.focus_out()
@@ -185,6 +203,21 @@ class TypeLinesTest(FieldCase):
         wait_until(lambda: len(self.field.commits) == 4)
         # An empty line is a newline; the last line has none to give.
         self.assertEqual(self.field.commits, ["a\n", "\n", "b\r\n", "last"])
+
+    def test_overlong_lines_are_refused_not_typed(self):
+        # Beyond 8 MiB a line is not held, nor typed at the end of input.
+        longest = 8 << 20
+        status, out, err = run_ctl(
+            self.env, ["type", "--lines"],
+            b"short\n" + b"x" * (longest + 1) + b"\nafter\n" +
+            b"y" * (longest + 1))
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err.splitlines(), [
+            "vestrelctl: line 2 is longer than 8388608 bytes: not typed",
+            "vestrelctl: line 4 is longer than 8388608 bytes: not typed",
+            "vestrelctl: 2 of 4 lines did not arrive whole"])
+        wait_until(lambda: len(self.field.commits) >= 2)
+        self.assertEqual(self.field.commits, ["short\n", "after\n"])
 
     def test_each_line_goes_to_the_field_of_its_moment(self):
         other = self.app.field()

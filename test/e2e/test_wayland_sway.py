@@ -6,7 +6,7 @@ Qt on the D-Bus route."""
 
 import unittest
 
-from routechecks import FieldAppCase, RouteChecks, WaylandCase
+from routechecks import FieldAppCase, KeyChecks, RouteChecks, WaylandCase
 from vestrel_harness import wait_until
 from vestrel_harness.fieldapps import gtk_on_wayland, qt_on_wayland
 from vestrel_harness.panelmonitor import PanelMonitor
@@ -38,9 +38,11 @@ class ToolkitPanelChecks:
              ("", "", "")])
 
 
-class GtkNativeTest(RouteChecks, SwayAppCase):
+class GtkNativeTest(RouteChecks, KeyChecks, SwayAppCase):
     # The protocol does not name the application, kate or not.
     program, frontend = "", "wayland_v2"
+    # Its keys go through a virtual keyboard that sends no modifiers.
+    modifiers = False
 
     def start_app(self):
         return gtk_on_wayland(self.session, "native", "kate")
@@ -50,15 +52,17 @@ class GtkNativeTest(RouteChecks, SwayAppCase):
                       "the native route is never on screen")
 
 
-class GtkDBusTest(RouteChecks, ToolkitPanelChecks, SwayAppCase):
+class GtkDBusTest(RouteChecks, ToolkitPanelChecks, KeyChecks, SwayAppCase):
     program, frontend = "kate", "dbus"
 
     def start_app(self):
         return gtk_on_wayland(self.session, "dbus", "kate")
 
 
-class QtDBusTest(RouteChecks, ToolkitPanelChecks, SwayAppCase):
+class QtDBusTest(RouteChecks, ToolkitPanelChecks, KeyChecks, SwayAppCase):
     program, frontend = "Telegram", "dbus"
+    # Field 1 is a QLineEdit, field 2 a QPlainTextEdit.
+    single_line, multi_line = 1, 2
 
     def start_app(self):
         return qt_on_wayland(self.session, "Telegram")

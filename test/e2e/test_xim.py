@@ -6,7 +6,19 @@ read back byte for byte from what xterm hands its program."""
 import unittest
 
 from routechecks import RouteChecks, X11Case
+from vestrel_harness import wait_until
 from vestrel_harness.xterm import XIM_ADDONS, XtermReader
+
+# What xterm hands its program for each chord, the terminal turning
+# Return's carriage return into a line feed.
+KEY_BYTES = (
+    ("BackSpace", b"\x7f"),
+    ("Return", b"\n"),
+    ("Tab", b"\t"),
+    ("ctrl+a", b"\x01"),
+    ("shift+Tab", b"\x1b[Z"),
+    ("Left", b"\x1b[D"),
+)
 
 
 class XtermTest(RouteChecks, X11Case):
@@ -36,6 +48,19 @@ class XtermTest(RouteChecks, X11Case):
                          (self.number, True, [], "xterm", "xim", "unknown"))
         self.assertEqual(self.owner.around(),
                          (self.number, "unknown", "unknown"))
+
+    def test_keys_reach_the_program_as_the_terminal_encodes_them(self):
+        chords = " ".join(chord for chord, _ in KEY_BYTES)
+        self.assertEqual(self.owner.key(self.number, chords),
+                         (0, len(KEY_BYTES)))
+        # XIM keeps keys and text in order: the text needs no wait.
+        self.assertEqual(self.owner.commit(self.number, "ls")[0], 0)
+        expected = b"".join(sent for _, sent in KEY_BYTES) + b"ls"
+        try:
+            wait_until(lambda: self.xterm.received == expected, 5.0)
+        except TimeoutError:
+            self.fail(f"xterm handed on {self.xterm.received!r}, not "
+                      f"{expected!r}")
 
 
 if __name__ == "__main__":

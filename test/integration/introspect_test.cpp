@@ -4,10 +4,12 @@
 // must declare what the live object serves.
 #include "addonfixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
+#include <vector>
 
 namespace vestrel::testing {
 namespace {
@@ -20,24 +22,56 @@ struct Interface {
     Members signals;
 };
 
-std::string attribute(const std::string &tag, const std::string &name) {
-    const std::regex pattern("\\b" + name + "=\"([^\"]*)\"");
-    std::smatch match;
-    return std::regex_search(tag, match, pattern) ? match[1].str() : "";
+// One tag of the XML, "<kind attributes>" or "</kind>"; std::regex is left
+// out on purpose: GCC warns inside it under the sanitizers.
+struct Tag {
+    bool closing = false;
+    std::string kind;
+    std::string attributes;
+};
+
+std::vector<Tag> tagsOf(const std::string &xml) {
+    std::vector<Tag> tags;
+    for (auto open = xml.find('<'); open != std::string::npos;
+         open = xml.find('<', open + 1)) {
+        const auto close = xml.find('>', open);
+        if (close == std::string::npos) {
+            break;
+        }
+        std::string body = xml.substr(open + 1, close - open - 1);
+        Tag tag;
+        tag.closing = !body.empty() && body[0] == '/';
+        body.erase(0, tag.closing ? 1 : 0);
+        const auto kindEnd =
+            std::min(body.find_first_of(" \t\r\n/"), body.size());
+        tag.kind = body.substr(0, kindEnd);
+        tag.attributes = body.substr(kindEnd);
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+std::string attribute(const std::string &attributes, const std::string &name) {
+    const std::string key = name + "=\"";
+    for (auto at = attributes.find(key); at != std::string::npos;
+         at = attributes.find(key, at + 1)) {
+        if (at > 0 &&
+            std::isspace(static_cast<unsigned char>(attributes[at - 1]))) {
+            const auto begin = at + key.size();
+            return attributes.substr(begin,
+                                     attributes.find('"', begin) - begin);
+        }
+    }
+    return "";
 }
 
 // Reads the members of one interface out of introspection XML.
 Interface interfaceOf(const std::string &xml, const std::string &name) {
     Interface result;
-    const std::regex tags("<(/?)(interface|method|signal|arg)\\b([^>]*)>");
     bool inside = false;
     Members *members = nullptr;
     std::string member, in, out;
-    for (std::sregex_iterator it(xml.begin(), xml.end(), tags), end; it != end;
-         ++it) {
-        const bool closing = (*it)[1] == "/";
-        const std::string kind = (*it)[2];
-        const std::string attributes = (*it)[3];
+    for (const auto &[closing, kind, attributes] : tagsOf(xml)) {
         const bool selfClosing =
             !attributes.empty() && attributes.back() == '/';
         if (kind == "interface") {
@@ -47,7 +81,7 @@ Interface interfaceOf(const std::string &xml, const std::string &name) {
         } else if (kind == "arg") {
             (attribute(attributes, "direction") == "out" ? out : in) +=
                 attribute(attributes, "type");
-        } else if (!closing) {
+        } else if (!closing && (kind == "method" || kind == "signal")) {
             members = kind == "method" ? &result.methods : &result.signals;
             member = attribute(attributes, "name");
             in.clear();

@@ -5,6 +5,14 @@
 namespace vestrel::testing {
 namespace {
 
+std::string chordsOf(int count, const std::string &chord) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) {
+        keys += chord + " ";
+    }
+    return keys;
+}
+
 // An editor of the undo application table on an X11 display.
 class KeyTest : public AddonTest {
 protected:
@@ -65,14 +73,11 @@ TEST_F(KeyTest, BadRequestsAreRefusedWholeAndNameTheCulprit) {
         {" \t ", "пустой список клавиш"},
         {std::string(100, 'x'),
          "нет такой клавиши: «" + std::string(64, 'x') + "…»"},
-        {[] {
-             std::string many;
-             for (int i = 0; i < 257; ++i) {
-                 many += "a ";
-             }
-             return many;
-         }(),
-         "больше 256 сочетаний"},
+        {"ctrl+" + std::string(1 << 20, 'x'),
+         "нет такой клавиши: «" + std::string(64, 'x') + "…»"},
+        {chordsOf(257, "a"), "больше 256 сочетаний"},
+        // Read no further than the limit: what lies beyond is not looked at.
+        {chordsOf(1 << 19, "a") + "Retrun", "больше 256 сочетаний"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -82,11 +87,7 @@ TEST_F(KeyTest, BadRequestsAreRefusedWholeAndNameTheCulprit) {
         EXPECT_EQ(logMessages().back(), keyLine(number, ", InvalidArgs"));
     }
     EXPECT_TRUE(keysOf(editor).empty());
-    std::string most;
-    for (int i = 0; i < 256; ++i) {
-        most += "a ";
-    }
-    EXPECT_EQ(key(most).i(1), 256);
+    EXPECT_EQ(key(chordsOf(256, "a")).i(1), 256);
 }
 
 TEST_F(KeyTest, RefusalCodesSendNothing) {
@@ -104,24 +105,36 @@ TEST_F(KeyTest, RefusalCodesSendNothing) {
     EXPECT_TRUE(keysOf(editor).empty());
 }
 
-// Sway's native route forwards keys through a virtual keyboard that sends
-// no modifiers: a chord with one is refused there, bare keys go.
-TEST_F(KeyTest, ModifiersAreRefusedOnARouteThatDropsThem) {
-    auto *native = newEditor("", "wayland:");
-    host->onLoop([native] {
-        native->frontendName = "wayland_v2";
-        native->focusIn();
-    });
-    const int32_t n = focusNumber();
-    const auto refused = keyTo(n, "Tab ctrl+a");
-    EXPECT_EQ(refused.i(0), 7);
-    EXPECT_EQ(refused.i(1), 0);
-    EXPECT_TRUE(keysOf(native).empty());
-    EXPECT_EQ(logMessages().back(), keyLine(n, ", код 7, сочетаний 2"));
-    EXPECT_EQ(keyTo(n, "BackSpace Return").i(0), 0);
-    EXPECT_EQ(keysOf(native),
-              (std::vector<std::string>{"BackSpace", "BackSpace up", "Return",
-                                        "Return up"}));
+// The native Wayland frontends release a forwarded key themselves, and
+// sway's forwards it through a virtual keyboard that sends no modifiers:
+// there a chord with one is refused, bare keys go.
+TEST_F(KeyTest, NativeWaylandRoutesGetPressesAndV2NoModifiers) {
+    const struct {
+        const char *frontend;
+        int32_t chordCode;
+    } cases[] = {
+        {"wayland_v2", 7},
+        {"wayland", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frontend);
+        auto *native = newEditor("", "wayland:");
+        host->onLoop([native, &c] {
+            native->frontendName = c.frontend;
+            native->focusIn();
+        });
+        const int32_t n = focusNumber();
+        const auto chord = keyTo(n, "Tab ctrl+a");
+        EXPECT_EQ(chord.i(0), c.chordCode);
+        EXPECT_EQ(logMessages().back(),
+                  keyLine(n, ", код " + std::to_string(c.chordCode) +
+                                 ", сочетаний 2"));
+        host->onLoop([native] { native->keys.clear(); });
+        EXPECT_EQ(keyTo(n, "BackSpace Return").i(0), 0);
+        EXPECT_EQ(keysOf(native),
+                  (std::vector<std::string>{"BackSpace", "Return"}));
+        focusOut(native);
+    }
 }
 
 TEST_F(KeyTest, KeysEndTheUndoTicket) {

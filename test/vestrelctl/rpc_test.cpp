@@ -56,6 +56,12 @@ TEST(RpcTest, CallsTakeTheInterfaceArgumentNames) {
     EXPECT_EQ(cue.call->pre, "");
     EXPECT_EQ(cue.call->down, "d");
 
+    const auto key = only(request("Key", R"({"keys":"ctrl+a BackSpace"})"));
+    ASSERT_TRUE(key.call);
+    EXPECT_EQ(key.call->method, RpcMethod::key);
+    EXPECT_EQ(key.call->number, std::nullopt);
+    EXPECT_EQ(key.call->keys, "ctrl+a BackSpace");
+
     const std::pair<const char *, RpcMethod> bare[] = {
         {"Context", RpcMethod::context},
         {"Around", RpcMethod::around},

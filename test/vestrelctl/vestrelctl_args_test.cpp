@@ -8,6 +8,8 @@
 #include "jsonobject.h"
 #include "options.h"
 #include "progressbar.h"
+
+#include "inserter.h"
 #include "utf8.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,16 @@ TEST(VestrelctlArgsTest, CommandsAndTheirValues) {
     EXPECT_EQ(parseOptions({"watch", "--seconds", "0.0001"}).durationMs, 1);
     EXPECT_EQ(parseOptions({"watch"}).count, std::nullopt);
 
+    const auto key = parseOptions(
+        {"key", "--focus", "9", "--delay", "30", "ctrl+a", "BackSpace"});
+    EXPECT_EQ(key.command, Command::key);
+    EXPECT_EQ(key.focus, 9);
+    EXPECT_EQ(key.delayMs, 30);
+    EXPECT_EQ(key.chords, (Args{"ctrl+a", "BackSpace"}));
+    EXPECT_EQ(parseOptions({"key", "Tab"}).delayMs, 0);
+    EXPECT_EQ(parseOptions({"key", " ctrl+a\tBackSpace ", "Tab", ""}).chords,
+              (Args{"ctrl+a", "BackSpace", "Tab"}));
+
     for (const auto &[args, command] : std::vector<std::pair<Args, Command>>{
              {{"context"}, Command::context},
              {{"around"}, Command::around},
@@ -120,6 +132,12 @@ TEST(VestrelctlArgsTest, UsageErrors) {
          "'commit' takes 0 to 1 arguments, not 2 (see vestrelctl help "
          "commit)"},
         {{"commit", "-x"}, "unknown option -x (see vestrelctl help commit)"},
+        {{"key"},
+         "'key' takes 1 or more arguments, not 0 (see vestrelctl help key)"},
+        {{"key", "--delay", "10001", "Tab"},
+         "--delay must lie from 0 to 10000, not 10001"},
+        {{"key", "--chunk", "2", "Tab"},
+         "'key' takes no --chunk (see vestrelctl help key)"},
         {{"commit", "--chunk"},
          "--chunk needs a value (see vestrelctl help commit)"},
         {{"commit", "--json=1", "x"},
@@ -249,6 +267,18 @@ TEST(VestrelctlFormatTest, Results) {
               "code: 4 (a paced job is still running)\njob: 0\n"
               "delivered: 0/3\n");
 
+    // A field that may be secret: no lengths, as in the addon's log.
+    CommitOutcome secret;
+    secret.reply = {0, 0, 6};
+    secret.delivered = secret.total = 6;
+    secret.lengthsTold = false;
+    EXPECT_EQ(formatCommit(secret, false),
+              "code: 0 (the whole text was committed at once)\njob: 0\n"
+              "delivered: not told (a password or sensitive field)\n");
+    EXPECT_EQ(formatCommit(secret, true),
+              "{\"code\":0,\"meaning\":\"the whole text was committed at "
+              "once\",\"job\":0}\n");
+
     EXPECT_EQ(formatUndoCheck(9, 4, false),
               "focus: 9\ncode: 4 (a paced job is running)\n");
     EXPECT_EQ(formatUndo(9, 6, true),
@@ -272,6 +302,43 @@ TEST(VestrelctlFormatTest, Results) {
     EXPECT_EQ(formatContext(context, false),
               "focus: 3\nreachable: yes\nkinds: password sensitive\n"
               "program: (none)\nfrontend: dbus\nposition: text\n");
+}
+
+TEST(VestrelctlFormatTest, NoLengthsForWhatMayBeASecretField) {
+    ContextReply plain;
+    plain.focus = 3;
+    plain.kinds = {"multiline"};
+    ContextReply password = plain;
+    password.kinds = {"password"};
+    ContextReply sensitive = plain;
+    sensitive.kinds = {"email", "sensitive"};
+    const struct {
+        const char *name;
+        const ContextReply &context;
+        int32_t focus;
+        int32_t code;
+        bool told;
+    } cases[] = {
+        {"plain field", plain, 3, vestrel::commitDone, true},
+        {"password", password, 3, vestrel::commitDone, false},
+        {"sensitive", sensitive, 3, vestrel::commitDone, false},
+        {"password, refused", password, 3, vestrel::commitNoFocus, false},
+        {"password, stale number", password, 2, vestrel::commitStaleFocus,
+         false},
+        // A job never runs in a secret field: the addon puts its text in
+        // one piece.
+        {"paced", password, 3, vestrel::commitPaced, true},
+        // Went in under a number Context did not show: the field unknown.
+        {"another number, done", plain, 4, vestrel::commitDone, false},
+        {"another number, refused", plain, 2, vestrel::commitStaleFocus, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(lengthsTold(c.context, c.focus, c.code), c.told) << c.name;
+    }
+    EXPECT_EQ(typedSoFar(5, 8, false), "typed 5 of 8 code points");
+    EXPECT_EQ(typedSoFar(5, 8, true),
+              "typed into a password or sensitive field (how much is not "
+              "told)");
 }
 
 TEST(VestrelctlFormatTest, Signals) {

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -41,13 +42,17 @@ std::ostream &operator<<(std::ostream &os, const CtlResult &r) {
               << r.err << "---";
 }
 
+// Whether the test reads what vestrelctl writes to stdout.
+enum class Stdout { read, neverRead };
+
 // One run of vestrelctl: standard input from a memory file, stdout and
-// stderr collected while it runs. It never outlives the object, nor the
-// test thread (PR_SET_PDEATHSIG).
+// stderr collected while it runs, or stdout a pipe of one page that
+// nobody reads. It never outlives the object, nor the test thread
+// (PR_SET_PDEATHSIG).
 class Ctl {
 public:
     Ctl(const std::vector<std::string> &args, const std::string &busAddress,
-        const std::string &input = "") {
+        const std::string &input = "", Stdout stdoutMode = Stdout::read) {
         std::vector<std::string> words = {VESTRELCTL_PATH};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" +
@@ -93,6 +98,11 @@ public:
             close(err[0]);
             throw std::runtime_error("Ctl: fork failed");
         }
+        if (stdoutMode == Stdout::neverRead) {
+            unread_ = out[0];
+            fcntl(unread_, F_SETPIPE_SZ, 4096);
+            out[0] = -1;
+        }
         reader_ = std::thread(&Ctl::collect, this, out[0], err[0]);
     }
 
@@ -103,6 +113,9 @@ public:
         }
         if (reader_.joinable()) {
             reader_.join();
+        }
+        if (unread_ >= 0) {
+            close(unread_);
         }
     }
 
@@ -141,6 +154,22 @@ public:
         return result;
     }
 
+    // With Stdout::neverRead: true once vestrelctl has filled the pipe, so
+    // far that no line of its fits any more (a write of less than a page
+    // goes in whole or not at all).
+    bool waitStdoutFull() {
+        constexpr int longestLine = 256;
+        const int size = fcntl(unread_, F_GETPIPE_SZ);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        int queued = 0;
+        while ((ioctl(unread_, FIONREAD, &queued) != 0 ||
+                queued + longestLine < size) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return queued + longestLine >= size;
+    }
+
 private:
     static std::vector<char *> pointers(std::vector<std::string> &words) {
         std::vector<char *> list;
@@ -162,7 +191,7 @@ private:
     void collect(int out, int err) {
         pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
         std::string *into[2] = {&out_, &err_};
-        int open = 2;
+        int open = out < 0 ? 1 : 2;
         while (open > 0 && poll(fds, 2, -1) >= 0) {
             for (int i = 0; i < 2; ++i) {
                 if (fds[i].fd < 0 || !fds[i].revents) {
@@ -194,6 +223,7 @@ private:
     std::string out_;
     std::string err_;
     bool closed_ = false;
+    int unread_ = -1;
     std::thread reader_;
 };
 
@@ -424,6 +454,45 @@ TEST_F(VestrelctlCommitTest, InterruptedJobEndsAndTheNextOwnerHearsNothing) {
                                       std::string::npos;
                            }),
               log.end());
+}
+
+TEST_F(VestrelctlCommitTest, NoLengthsOfWhatGoesIntoAPasswordField) {
+    setCapabilities(field, fcitx::CapabilityFlag::Password);
+    const std::string n = std::to_string(currentFocus());
+    const std::string stale = std::to_string(currentFocus() + 1);
+    const std::string done = "code: 0 (the whole text was committed at "
+                             "once)\njob: 0\ndelivered: not told (a password "
+                             "or sensitive field)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"commit", "s3cret"}, 0, done, ""},
+        {{"commit", "--focus", n, "s3cret"}, 0, done, ""},
+        // In one piece, so no progress bar either.
+        {{"commit", "--chunk", "2", "--pause", "10", "s3cret"}, 0, done, ""},
+        {{"commit", "--json", "s3cret"},
+         0,
+         "{\"code\":0,\"meaning\":\"the whole text was committed at once\","
+         "\"job\":0}\n",
+         ""},
+        {{"commit", "--focus", stale, "s3cret"},
+         1,
+         "code: 2 (the focus number is not the current one)\njob: 0\n"
+         "delivered: not told (a password or sensitive field)\n",
+         "vestrelctl: commit refused: the focus number is not the current "
+         "one (code 2)\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const auto result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result;
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(commitsTo(field), std::vector<std::string>(4, "s3cret"));
 }
 
 TEST_F(VestrelctlCommitTest, TextFromStandardInput) {
@@ -664,6 +733,35 @@ TEST_F(VestrelctlTest, WatchEndsAfterItsTimeOrOnInterrupt) {
                                "vestrel.Input1 (Ctrl-C stops)\n");
 }
 
+TEST_F(VestrelctlTest, WatchStopsAtOnceWhenNobodyReadsItsOutput) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        auto *field = newTestField();
+        Ctl ctl({"watch"}, bus.address(), "", Stdout::neverRead);
+        ASSERT_TRUE(ctl.waitErr("watching"));
+        // Some 45 bytes a line: more than a page of signals.
+        for (int i = 0; i < 100; ++i) {
+            focusIn(field);
+            focusOut(field);
+        }
+        ASSERT_TRUE(ctl.waitStdoutFull());
+        kill(ctl.pid(), signal);
+        const auto result = ctl.finish(10s);
+        EXPECT_EQ(result.status, 130) << result;
+        const std::string said = "\nvestrelctl: interrupted; ";
+        const auto at = result.err.find(said);
+        ASSERT_NE(at, std::string::npos) << result;
+        const int unwritten = std::stoi(result.err.substr(at + said.size()));
+        EXPECT_GT(unwritten, 0);
+        EXPECT_EQ(result.err.substr(at),
+                  said + std::to_string(unwritten) +
+                      " signals not written: standard output takes no more\n");
+        destroy(field);
+    }
+    // The name went with it.
+    EXPECT_EQ(run({"cue-off"}).status, 0);
+}
+
 // Usage errors are found before any bus is touched: this address leads
 // nowhere, and a bus error would give status 4.
 TEST(VestrelctlUsageTest, UsageErrorsGiveStatusTwoAndOneLine) {
@@ -699,6 +797,72 @@ TEST(VestrelctlUsageTest, UsageErrorsGiveStatusTwoAndOneLine) {
     }
 }
 
+class VestrelctlKeyTest : public VestrelctlTest {
+protected:
+    VestrelctlKeyTest() {
+        editor = focusedEditor("xed", "x11::0", "");
+        number = std::to_string(currentFocus());
+    }
+    std::vector<std::string> keys() {
+        return host->onLoop([this] { return std::exchange(editor->keys, {}); });
+    }
+    int keyLines() {
+        const auto log = logMessages();
+        return std::count_if(log.begin(), log.end(), [](const auto &line) {
+            return line.rfind("Key: ", 0) == 0;
+        });
+    }
+
+    EditorField *editor = nullptr;
+    std::string number;
+};
+
+TEST_F(VestrelctlKeyTest, ChordsInOneCallOrOneCallEach) {
+    const auto once = run({"key", "BackSpace", "ctrl+a"});
+    EXPECT_EQ(once.status, 0) << once;
+    EXPECT_EQ(once.out, "focus: " + number +
+                            "\ncode: 0 (every chord was pressed and released "
+                            "in the field)\nsent: 2/2\n");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"BackSpace", "BackSpace up",
+                                                "Control+a", "Control+a up"}));
+    EXPECT_EQ(keyLines(), 1);
+
+    const auto paced = run({"key", "--json", "--delay", "10", "Tab", "Return"});
+    EXPECT_EQ(paced.status, 0) << paced;
+    EXPECT_EQ(paced.out, "{\"focus\":" + number +
+                             ",\"code\":0,\"meaning\":\"every chord was "
+                             "pressed and released in the field\",\"sent\":2,"
+                             "\"chords\":2}\n");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up", "Return",
+                                                "Return up"}));
+    EXPECT_EQ(keyLines(), 3);
+}
+
+TEST_F(VestrelctlKeyTest, RefusalsAndBadNames) {
+    const auto stale =
+        run({"key", "--focus", std::to_string(std::stoi(number) + 1), "Tab"});
+    EXPECT_EQ(stale.status, 1) << stale;
+    EXPECT_EQ(stale.err, "vestrelctl: keys refused: the focus number is not "
+                         "the current one (code 2)\n");
+    EXPECT_EQ(valueOf(stale.out, "sent"), "0/1");
+
+    const auto bad = run({"key", "Tab", "Retrun"});
+    EXPECT_EQ(bad.status, 2) << bad;
+    EXPECT_EQ(bad.err, "vestrelctl: the addon refused the arguments of Key: "
+                       "нет такой клавиши: «Retrun»\n");
+    EXPECT_TRUE(keys().empty());
+
+    const auto none = run({"key", " "});
+    EXPECT_EQ(none.status, 2) << none;
+    EXPECT_EQ(none.err, "vestrelctl: the addon refused the arguments of Key: "
+                        "пустой список клавиш\n");
+
+    // One call a chord: what went before the refusal has gone.
+    const auto paced = run({"key", "--delay", "10", "Tab Retrun", "Tab"});
+    EXPECT_EQ(paced.status, 2) << paced;
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up"}));
+}
+
 TEST(VestrelctlUsageTest, Help) {
     const struct {
         std::vector<std::string> args;
@@ -724,6 +888,8 @@ TEST(VestrelctlUsageTest, Help) {
         {{"help", "context"}, "Usage: vestrelctl context [--json]"},
         {{"help", "around"}, "Usage: vestrelctl around [--json]"},
         {{"help", "cue-off"}, "Usage: vestrelctl cue-off [--json]"},
+        {{"key", "--help"},
+         "Usage: vestrelctl key [--focus N] [--delay MS] [--json] CHORD..."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.firstLine);

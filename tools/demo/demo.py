@@ -97,6 +97,8 @@ def main():
                              "screenshot of it to this PNG file")
     options = parser.parse_args()
     os.environ["VESTREL_BUILD_DIR"] = os.path.abspath(options.build)
+    if options.gtk:
+        options.gtk = os.path.abspath(options.gtk)
     vestrelctl = os.path.join(options.build, "tools", "vestrelctl",
                               "vestrelctl")
 

@@ -5,13 +5,13 @@
 #include "busnames.h"
 #include "exitstatus.h"
 #include "interrupts.h"
+#include "processinfo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 
 #include <poll.h>
@@ -139,13 +139,6 @@ std::vector<std::string> readStrings(Message &reply, const char *method) {
     }
     free(strv);
     return strings;
-}
-
-std::string processName(uint32_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
 }
 
 uint64_t monotonicUs() {
@@ -324,6 +317,15 @@ int32_t BusClient::cue(const std::string &up, const std::string &pre,
     return readCode(reply, "Cue");
 }
 
+KeyReply BusClient::key(int32_t focus, const std::string &keys) {
+    Message reply;
+    callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
+    KeyReply key;
+    checkRead(sd_bus_message_read(reply.get, "ii", &key.code, &key.sent),
+              "Key");
+    return key;
+}
+
 int32_t BusClient::cueOff() {
     Message reply;
     callAddon(bus_.get(), reply, "CueOff", "");
@@ -401,9 +403,25 @@ std::optional<InputSignal> BusClient::received() {
     return signal;
 }
 
+void BusClient::takeInterrupt(Interrupts &interrupts) {
+    interrupts.consume();
+    // A job's progress sent before the interrupt may still be on its way:
+    // it is told first.
+    catchUp();
+    interruptPending_ = true;
+}
+
+bool BusClient::interruptCame(Interrupts &interrupts) {
+    pollfd fd = {interrupts.fd(), POLLIN, 0};
+    if (!interruptPending_ && poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+        takeInterrupt(interrupts);
+    }
+    return interruptPending_;
+}
+
 BusClient::Wait
 BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
-                Interrupts *interrupts, int inputFd) {
+                Interrupts *interrupts, int inputFd, int outputFd) {
     for (;;) {
         if (auto signal = received()) {
             return {WaitEnd::signal, std::move(signal)};
@@ -443,26 +461,28 @@ BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
             waitMs = std::min<int64_t>(
                 waitMs, busDue > now ? (busDue - now + 999) / 1000 : 0);
         }
-        pollfd fds[3] = {
+        pollfd fds[4] = {
             {sd_bus_get_fd(bus_.get()),
              static_cast<short>(sd_bus_get_events(bus_.get())), 0},
             {interrupts ? interrupts->fd() : -1, POLLIN, 0},
             {inputFd, POLLIN, 0},
+            {outputFd, POLLOUT, 0},
         };
-        if (poll(fds, 3, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
+        if (poll(fds, 4, static_cast<int>(waitMs)) < 0 && errno != EINTR) {
             throw busFailure("cannot wait on the session bus: " +
                              errnoText(errno));
         }
         if (fds[1].revents & POLLIN) {
-            interrupts->consume();
-            // A job's progress sent before the interrupt may still be on
-            // its way: it is told first.
-            catchUp();
-            interruptPending_ = true;
+            takeInterrupt(*interrupts);
             continue;
         }
-        // Hang-up and error are readable too: the read tells what happened.
-        if (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+        // Hang-up and error count too: the read or the write tells what
+        // happened. Output first, so that it drains before more comes.
+        constexpr short troubles = POLLHUP | POLLERR | POLLNVAL;
+        if (fds[3].revents & (POLLOUT | troubles)) {
+            return {WaitEnd::output, std::nullopt};
+        }
+        if (fds[2].revents & (POLLIN | troubles)) {
             return {WaitEnd::input, std::nullopt};
         }
     }

@@ -43,19 +43,25 @@ public:
     int32_t cue(const std::string &up, const std::string &pre,
                 const std::string &down);
     int32_t cueOff();
+    KeyReply key(int32_t focus, const std::string &keys);
 
-    enum class WaitEnd { signal, deadline, interrupted, input };
+    enum class WaitEnd { signal, deadline, interrupted, input, output };
     struct Wait {
         WaitEnd end;
         std::optional<InputSignal> signal;
     };
     // The next signal of the addon, in arrival order; without a deadline it
-    // waits until a signal or an interrupt comes, or `inputFd` (when not -1)
-    // is readable. An interrupt comes after every signal fcitx5 sent before
-    // it. Throws when fcitx5 leaves the bus, since no signal can come after
-    // that, and when this client loses vestrel.Vestrel.
+    // waits until a signal or an interrupt comes, `inputFd` (when not -1)
+    // is readable or `outputFd` (when not -1) writable. An interrupt comes
+    // after every signal fcitx5 sent before it. Throws when fcitx5 leaves
+    // the bus, since no signal can come after that, and when this client
+    // loses vestrel.Vestrel.
     Wait next(std::optional<std::chrono::steady_clock::time_point> deadline,
-              Interrupts *interrupts, int inputFd = -1);
+              Interrupts *interrupts, int inputFd = -1, int outputFd = -1);
+    // Whether an interrupt has come, without waiting, for work that does
+    // not wait between its steps; next() then tells it, after the signals
+    // sent before it.
+    bool interruptCame(Interrupts &interrupts);
 
     // The unique name that owns `name`, empty when none does.
     static std::string nameOwner(sd_bus *bus, const char *name);
@@ -73,6 +79,9 @@ private:
     void catchUp();
     // The next signal already received, without waiting.
     std::optional<InputSignal> received();
+    // Takes the interrupt that made `interrupts` readable, to be told once
+    // the signals sent before it are.
+    void takeInterrupt(Interrupts &interrupts);
     static int onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
                                     sd_bus_error *error);
     static int onNameLost(sd_bus_message *message, void *userdata,

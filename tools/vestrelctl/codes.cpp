@@ -95,4 +95,20 @@ const char *cueCodeMeaning(int32_t code) {
     }
 }
 
+const char *keyCodeMeaning(int32_t code) {
+    switch (code) {
+    case vestrel::keySent:
+        return "every chord was pressed and released in the field";
+    case vestrel::keyModifiersLost:
+        return "the field's route drops modifiers, so a chord with one would "
+               "arrive as its bare key: nothing was sent";
+    case vestrel::keyStaleFocus:
+    case vestrel::keyNoFocus:
+    case vestrel::keyBusy:
+        return commitCodeMeaning(code);
+    default:
+        return unknownCode;
+    }
+}
+
 } // namespace vestrelctl

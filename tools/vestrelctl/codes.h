@@ -15,6 +15,7 @@ const char *jobStatusMeaning(int32_t status);
 const char *undoCheckCodeMeaning(int32_t code);
 const char *undoCodeMeaning(int32_t code);
 const char *cueCodeMeaning(int32_t code);
+const char *keyCodeMeaning(int32_t code);
 
 } // namespace vestrelctl
 

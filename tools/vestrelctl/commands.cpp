@@ -11,6 +11,7 @@
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
+#include "output.h"
 #include "progressbar.h"
 #include "serve.h"
 #include "typing.h"
@@ -19,7 +20,11 @@
 #include "inserter.h"
 #include "utf8.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include <unistd.h>
 
 namespace vestrelctl {
 namespace {
@@ -72,13 +77,17 @@ void followJob(BusClient &client, Interrupts &interrupts,
 
 void commit(const Options &options, BusClient &client,
             const std::string &text) {
-    const int32_t focus = focusFor(options, client);
+    // Asked even with --focus: the kinds tell whether lengths may be shown.
+    const ContextReply context = client.context();
+    const int32_t focus = options.focus.value_or(context.focus);
     // Caught from before the call, so that Ctrl-C never cuts a bar short.
     Interrupts interrupts;
     CommitOutcome outcome;
     outcome.reply = client.commit(focus, text, options.chunk, options.pauseMs);
+    outcome.lengthsTold = lengthsTold(context, focus, outcome.reply.code);
     outcome.delivered = outcome.reply.delivered;
-    outcome.total = static_cast<int32_t>(vestrel::decodeUtf8(text).size());
+    outcome.total =
+        static_cast<int32_t>(vestrel::Utf8Reader(text).skip(text.size()));
     if (outcome.reply.code == vestrel::commitPaced) {
         followJob(client, interrupts, outcome);
     }
@@ -137,22 +146,84 @@ void cue(const Options &options, BusClient &client) {
     holdName(client, options.holdMs);
 }
 
+// In one call, or one chord a call with the delay between; the first
+// refusal ends it. No chord at all is the addon's to refuse.
+void key(const Options &options, BusClient &client) {
+    const int32_t focus = focusFor(options, client);
+    const auto chords = static_cast<int32_t>(options.chords.size());
+    KeyReply reply;
+    int32_t sent = 0;
+    if (options.delayMs == 0 || chords < 2) {
+        std::string keys;
+        for (const auto &chord : options.chords) {
+            keys += (keys.empty() ? "" : " ") + chord;
+        }
+        reply = client.key(focus, keys);
+        sent = reply.sent;
+    } else {
+        for (const auto &chord : options.chords) {
+            if (sent > 0) {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(options.delayMs));
+            }
+            reply = client.key(focus, chord);
+            if (reply.code != vestrel::keySent) {
+                break;
+            }
+            sent += reply.sent;
+        }
+    }
+    print(formatKey(focus, reply.code, sent, chords, options.json));
+    if (reply.code != vestrel::keySent) {
+        refuse("keys refused", reply.code, keyCodeMeaning(reply.code));
+    }
+}
+
+// Stops listening after its count or its time, then writes what is left;
+// an interrupt ends it at once, saying what it could not write.
 void watch(const Options &options, BusClient &client) {
     // Proves the addon is there and takes this owner before any wait.
     client.context();
     Interrupts interrupts;
+    LineWriter out(STDOUT_FILENO, "signals");
     note("watching the signals of vestrel.Input1 (Ctrl-C stops)");
     std::optional<Clock::time_point> deadline;
     if (options.durationMs) {
         deadline =
             Clock::now() + std::chrono::milliseconds(*options.durationMs);
     }
-    for (int32_t seen = 0; !options.count || seen < *options.count; ++seen) {
-        const auto wait = client.next(deadline, &interrupts);
-        if (wait.end != BusClient::WaitEnd::signal) {
+    int32_t seen = 0;
+    bool listening = true;
+    while (listening || out.waiting() > 0) {
+        const auto wait = client.next(listening ? deadline : std::nullopt,
+                                      &interrupts, -1, out.pollFd());
+        switch (wait.end) {
+        case BusClient::WaitEnd::signal:
+            if (listening) {
+                // The writer adds the newline that ends a formatted line.
+                std::string line = formatSignal(*wait.signal, options.json);
+                line.pop_back();
+                out.add(std::move(line));
+                listening = !options.count || ++seen < *options.count;
+            }
+            break;
+        case BusClient::WaitEnd::output:
+            out.flush();
+            break;
+        case BusClient::WaitEnd::interrupted:
+            out.flush();
+            if (out.waiting() > 0) {
+                throw Failure(ExitStatus::interrupted,
+                              "interrupted; " + std::to_string(out.waiting()) +
+                                  " signals not written: standard output "
+                                  "takes no more");
+            }
             return;
+        case BusClient::WaitEnd::deadline:
+        case BusClient::WaitEnd::input:
+            listening = false;
+            break;
         }
-        print(formatSignal(*wait.signal, options.json));
     }
 }
 
@@ -203,6 +274,9 @@ void runCommand(const Options &options) {
         break;
     case Command::cueOff:
         print(formatCueOff(client.cueOff(), options.json));
+        break;
+    case Command::key:
+        key(options, client);
         break;
     case Command::watch:
         watch(options, client);

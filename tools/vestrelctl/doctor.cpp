@@ -4,11 +4,16 @@
 
 #include "busclient.h"
 #include "busnames.h"
+#include "debuginfo.h"
 #include "exitstatus.h"
+#include "processinfo.h"
+#include "xfocus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,10 +125,17 @@ std::string debugInfo(sd_bus *bus, const std::string &daemon) {
     return info;
 }
 
+// The input-method variables a program reads when it starts, the ones that
+// decide whether it reaches fcitx5.
+const char *const imVariables[] = {"GTK_IM_MODULE", "QT_IM_MODULE",
+                                   "XMODIFIERS"};
+
 // The IM module variable `name`, which `accepted` values make right.
+// `unsetNote` says what happens without it where its readers reach fcitx5
+// all the same; null where they then do not.
 void imVariable(Report &report, const char *name,
                 std::vector<std::string> accepted, const char *readers,
-                bool needed) {
+                const char *unsetNote) {
     const std::string value = env(name);
     const std::string fix = std::string("set ") + name + "=" + accepted[0] +
                             " for your whole session (e.g. in "
@@ -140,17 +152,45 @@ void imVariable(Report &report, const char *name,
                     "is \"" + value + "\", so " + readers +
                         " talk to another input method",
                     fix);
-    } else if (needed) {
+    } else if (!unsetNote) {
         report.fail(
             name, std::string("not set, so ") + readers + " do not use fcitx5",
             fix);
     } else {
-        report.note(name, std::string("not set: ") + readers +
-                              " reach fcitx5 only through the compositor");
+        report.note(name, std::string("not set: ") + unsetNote);
     }
 }
 
-void waylandChecks(Report &report, sd_bus *bus, const std::string &daemon) {
+// Which programs reached fcitx5, and through which of its frontends: what
+// the variables above did in practice.
+void contextsCheck(Report &report, const std::string &info) {
+    std::map<std::string, std::vector<std::string>> programs;
+    for (const auto &context : daemonContexts(info)) {
+        auto &names = programs[context.frontend];
+        const std::string name =
+            context.program.empty() ? "(unnamed)" : context.program;
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    if (programs.empty()) {
+        report.note("input contexts",
+                    "no program has reached fcitx5 since it started");
+        return;
+    }
+    std::string served;
+    for (const auto &[frontend, names] : programs) {
+        std::string list;
+        for (const auto &name : names) {
+            list += (list.empty() ? "" : ", ") + name;
+        }
+        served += (served.empty() ? "" : "; ") + frontend + " (" + list + ")";
+    }
+    report.ok("input contexts", "by frontend: " + served);
+}
+
+void waylandChecks(Report &report, const std::string &daemon,
+                   const std::string &info) {
     const std::string display = env("WAYLAND_DISPLAY");
     if (display.empty()) {
         return;
@@ -171,7 +211,6 @@ void waylandChecks(Report &report, sd_bus *bus, const std::string &daemon) {
     }
     // The wayland module gives each compositor connection a focus group;
     // the waylandim frontend keeps an input context of its own there.
-    const std::string info = debugInfo(bus, daemon);
     const std::string restart = "start fcitx5 inside the Wayland session "
                                 "(WAYLAND_DISPLAY set), with its wayland and "
                                 "waylandim addons enabled";
@@ -195,18 +234,63 @@ void waylandChecks(Report &report, sd_bus *bus, const std::string &daemon) {
     }
 }
 
+// A program started with other input-method variables than this shell's
+// talks to whatever they name, and fcitx5 never sees its fields: the
+// variables of the program whose window has the X input focus, where they
+// differ from doctor's own, e.g. `XMODIFIERS="@im=ibus" (here "@im=fcitx")`.
+// Empty when they match or cannot be known.
+std::string focusedProgramVariables(uint32_t pid) {
+    const auto variables = processEnvironment(pid);
+    if (!variables) {
+        return {};
+    }
+    std::string differing;
+    for (const char *name : imVariables) {
+        const auto found = variables->find(name);
+        const std::string theirs =
+            found == variables->end() ? "unset" : '"' + found->second + '"';
+        const std::string ours =
+            std::getenv(name) ? '"' + env(name) + '"' : "unset";
+        if (theirs != ours) {
+            differing += (differing.empty() ? "" : ", ") + std::string(name) +
+                         (found == variables->end() ? " " : "=") + theirs +
+                         " (here " + ours + ")";
+        }
+    }
+    return differing;
+}
+
+void unreachableField(Report &report, const std::string &number) {
+    const auto pid = focusedWindowPid();
+    const std::string differing = pid ? focusedProgramVariables(*pid) : "";
+    if (!differing.empty()) {
+        const std::string program = processName(*pid);
+        report.fail("focused field",
+                    "no field can be reached now (" + number +
+                        "): the window with the X input focus belongs to " +
+                        program + " (pid " + std::to_string(*pid) +
+                        "), started with other input-method variables than "
+                        "this shell: " +
+                        differing,
+                    "start " + program +
+                        " again with this shell's variables, or set them for "
+                        "the whole session and log in again");
+        return;
+    }
+    report.fail("focused field",
+                "no field can be reached now (" + number +
+                    "): nothing has focus, or the input method is off there",
+                "click into a text field, or run `sleep 3; vestrelctl "
+                "doctor` and switch to one");
+}
+
 void fieldCheck(Report &report) {
     BusClient client;
     client.ownName();
     const ContextReply context = client.context();
     const std::string number = "focus number " + std::to_string(context.focus);
     if (!context.reachable) {
-        report.fail("focused field",
-                    "no field can be reached now (" + number +
-                        "): nothing has focus, or the input method is off "
-                        "there",
-                    "click into a text field, or run `sleep 3; vestrelctl "
-                    "doctor` and switch to one");
+        unreachableField(report, number);
         return;
     }
     std::string kinds;
@@ -238,7 +322,7 @@ bool busChecks(Report &report, sd_bus *bus, std::string &daemon) {
                     "fcitx5 has no vestrel.Input1 at /vestrel/Input",
                     "install vestrel where fcitx5 looks for addons "
                     "(libvestrel.so and addon/vestrel.conf), then restart "
-                    "it: fcitx5 -r");
+                    "it: fcitx5 -rd");
         return false;
     }
     report.ok("vestrel addon", "vestrel.Input1 at /vestrel/Input");
@@ -268,17 +352,31 @@ void runDoctor() {
     }
     const bool x11 = !env("DISPLAY").empty();
     const bool wayland = !env("WAYLAND_DISPLAY").empty();
+    // GTK 3 and 4 pick the input-method module that claims the locale:
+    // fcitx5's claims every locale, so with it installed and no other
+    // module claiming one, GTK uses it unasked.
     imVariable(report, "GTK_IM_MODULE", {"fcitx", "fcitx5"}, "GTK applications",
-               !wayland);
+               "GTK applications use fcitx5's GTK module by themselves where "
+               "it is installed (fcitx5-frontend-gtk3, fcitx5-frontend-gtk4) "
+               "and no other input method's module is; set it to be sure");
     imVariable(report, "QT_IM_MODULE", {"fcitx", "fcitx5"}, "Qt applications",
-               !wayland);
+               wayland ? "Qt applications reach fcitx5 only through the "
+                         "compositor"
+                       : nullptr);
     imVariable(report, "XMODIFIERS", {"@im=fcitx"},
-               "X applications using XIM (xterm and the like)", x11);
+               "X applications using XIM (xterm and the like)",
+               x11 ? nullptr
+                   : "X applications reach fcitx5 only through the "
+                     "compositor");
     if (!x11 && !wayland) {
         report.note("display", "neither DISPLAY nor WAYLAND_DISPLAY is set: no "
                                "graphical session to type into from here");
     }
-    waylandChecks(report, bus.get(), daemon);
+    const std::string info = daemon.empty() ? "" : debugInfo(bus.get(), daemon);
+    if (!info.empty()) {
+        contextsCheck(report, info);
+    }
+    waylandChecks(report, daemon, info);
     if (addon && holder.empty()) {
         fieldCheck(report);
     } else if (addon) {

@@ -5,6 +5,9 @@
 #include "codes.h"
 #include "jsonobject.h"
 
+#include "inserter.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -61,6 +64,34 @@ std::string codeResult(int32_t code, const char *meaning, bool json) {
 
 } // namespace
 
+bool secretKinds(const std::vector<std::string> &kinds) {
+    return std::any_of(kinds.begin(), kinds.end(), [](const std::string &k) {
+        return k == "password" || k == "sensitive";
+    });
+}
+
+bool lengthsTold(const ContextReply &context, int32_t focus, int32_t code) {
+    // The addon never paces a secret field's text: it goes in one piece.
+    if (code == vestrel::commitPaced) {
+        return true;
+    }
+    if (secretKinds(context.kinds)) {
+        return false;
+    }
+    // Under another number, a commit that went in reached a field that
+    // Context did not describe; a refused one put nothing anywhere.
+    return focus == context.focus || code != vestrel::commitDone;
+}
+
+std::string typedSoFar(uint64_t delivered, uint64_t total, bool secret) {
+    if (secret) {
+        return "typed into a password or sensitive field (how much is not "
+               "told)";
+    }
+    return "typed " + std::to_string(delivered) + " of " +
+           std::to_string(total) + " code points";
+}
+
 std::string formatContext(const ContextReply &reply, bool json) {
     if (json) {
         return JsonObject()
@@ -103,9 +134,11 @@ std::string formatCommit(const CommitOutcome &outcome, bool json) {
             object.number("status", *outcome.status)
                 .string("status_meaning", jobStatusMeaning(*outcome.status));
         }
-        return object.number("delivered", outcome.delivered)
-            .number("total", outcome.total)
-            .line();
+        if (outcome.lengthsTold) {
+            object.number("delivered", outcome.delivered)
+                .number("total", outcome.total);
+        }
+        return object.line();
     }
     std::string out =
         codeLine("code", reply.code, commitCodeMeaning(reply.code)) +
@@ -114,7 +147,10 @@ std::string formatCommit(const CommitOutcome &outcome, bool json) {
         out += codeLine("status", *outcome.status,
                         jobStatusMeaning(*outcome.status));
     }
-    return out + line("delivered", fraction(outcome.delivered, outcome.total));
+    return out +
+           line("delivered", outcome.lengthsTold
+                                 ? fraction(outcome.delivered, outcome.total)
+                                 : "not told (a password or sensitive field)");
 }
 
 std::string formatUndoCheck(int32_t focus, int32_t code, bool json) {
@@ -131,6 +167,23 @@ std::string formatCue(int32_t code, bool json) {
 
 std::string formatCueOff(int32_t code, bool json) {
     return codeResult(code, "no cue of this owner is shown any more", json);
+}
+
+std::string formatKey(int32_t focus, int32_t code, int32_t sent, int32_t chords,
+                      bool json) {
+    const char *meaning = keyCodeMeaning(code);
+    if (json) {
+        return JsonObject()
+            .number("focus", focus)
+            .number("code", code)
+            .string("meaning", meaning)
+            .number("sent", sent)
+            .number("chords", chords)
+            .line();
+    }
+    return line("focus", std::to_string(focus)) +
+           codeLine("code", code, meaning) +
+           line("sent", fraction(sent, chords));
 }
 
 std::string formatSignal(const InputSignal &signal, bool json) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vestrelctl {
@@ -21,6 +22,11 @@ std::string readWhole(int fd, const std::string &what) {
                      what.c_str());
     }
     std::string text;
+    // A file says how large it is: read into one buffer, not a doubling one.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.reserve(status.st_size);
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof(buffer));

@@ -21,6 +21,10 @@ std::string readFile(const std::string &path);
 // Failure (invalidArgs) when it cannot be opened.
 int openInput(const std::string &path);
 
+// The longest line `serve` and `type --lines` take. A Commit text may be
+// 1 MiB; written as \u escapes in JSON it takes up to six times that.
+constexpr size_t longestLine = 8 * 1024 * 1024;
+
 struct Line {
     // Without its newline.
     std::string text;

@@ -6,8 +6,6 @@
 
 #include "inserter.h"
 
-#include <string>
-
 namespace vestrelctl {
 namespace {
 
@@ -18,10 +16,19 @@ const CommittedSignal *ofJob(const InputSignal &signal, int32_t job) {
 
 } // namespace
 
+std::string endsOnLeaving(int32_t job) {
+    return "job " + std::to_string(job) + " ends as vestrelctl leaves the bus";
+}
+
 Failure interruptedDuring(int32_t job) {
     return Failure(ExitStatus::interrupted,
-                   "interrupted; job " + std::to_string(job) +
-                       " ends as vestrelctl leaves the bus");
+                   "interrupted; " + endsOnLeaving(job));
+}
+
+Failure noEndInTime(int32_t job) {
+    return Failure(ExitStatus::busFailure,
+                   "job " + std::to_string(job) +
+                       ": the addon reported no end in time");
 }
 
 CommittedSignal
@@ -31,9 +38,7 @@ awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
     for (;;) {
         const auto wait = client.next(deadline, &interrupts);
         if (wait.end == BusClient::WaitEnd::deadline) {
-            throw Failure(ExitStatus::busFailure,
-                          "job " + std::to_string(job) +
-                              ": the addon reported no end in time");
+            throw noEndInTime(job);
         }
         if (wait.end == BusClient::WaitEnd::interrupted) {
             throw interruptedDuring(job);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vestrelctl {
 
@@ -19,14 +20,17 @@ class Interrupts;
 // The longest job the addon plans is 60 s; the rest is slack for lateness.
 constexpr std::chrono::seconds jobWaitLimit{90};
 
+// What becomes of `job` when its client is interrupted: it ends as the
+// client leaves the bus, since it was the owner's.
+std::string endsOnLeaving(int32_t job);
+// The failure of a client interrupted while `job` runs.
+Failure interruptedDuring(int32_t job);
+// The failure of a client waiting for `job` longer than jobWaitLimit.
+Failure noEndInTime(int32_t job);
+
 // Waits for the Committed signal that ends `job`, telling `progress` of
 // each one of that job, the last included. Throws Failure when the addon
-// reports no end in time or on an interrupt (ExitStatus::interrupted, with
-// `delivered` so far in the message).
-// The failure of a client interrupted while `job` runs: the job ends as
-// the client leaves the bus, since it was the owner's.
-Failure interruptedDuring(int32_t job);
-
+// reports no end in time or on an interrupt.
 CommittedSignal
 awaitJob(BusClient &client, Interrupts &interrupts, int32_t job,
          const std::function<void(const CommittedSignal &)> &progress);

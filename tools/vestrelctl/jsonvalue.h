@@ -14,6 +14,15 @@
 namespace vestrelctl {
 
 struct JsonValue {
+    // Defined where JsonValue is complete: until then the pairs of
+    // `members` cannot be built or destroyed.
+    JsonValue();
+    JsonValue(const JsonValue &);
+    JsonValue(JsonValue &&) noexcept;
+    JsonValue &operator=(const JsonValue &);
+    JsonValue &operator=(JsonValue &&) noexcept;
+    ~JsonValue();
+
     enum class Type { null, boolean, number, string, array, object };
     Type type = Type::null;
     bool boolean = false;

@@ -34,6 +34,11 @@ const std::vector<CommandShape> &commandShapes() {
         {Command::undo, "undo", {"json", "focus"}, 2, 2},
         {Command::cue, "cue", {"json", "hold"}, 1, 3},
         {Command::cueOff, "cue-off", {"json"}, 0, 0},
+        {Command::key,
+         "key",
+         {"json", "focus", "delay"},
+         1,
+         std::numeric_limits<size_t>::max()},
         {Command::watch, "watch", {"json", "count", "seconds"}, 0, 0},
         // The keystroke typers' --window and --clearmodifiers mean nothing
         // here; they are taken so that a typer's command line works as is.
@@ -139,7 +144,8 @@ Scan scan(const std::vector<std::string> &args) {
 }
 
 int32_t wholeNumber(const std::string &name, const std::string &value,
-                    int32_t min) {
+                    int32_t min,
+                    int32_t max = std::numeric_limits<int32_t>::max()) {
     int32_t number = 0;
     const auto *end = value.data() + value.size();
     const auto [at, error] = std::from_chars(value.data(), end, number);
@@ -147,10 +153,10 @@ int32_t wholeNumber(const std::string &name, const std::string &value,
         (error != std::errc() && error != std::errc::result_out_of_range)) {
         fail("--" + name + " needs a whole number, not '" + value + "'");
     }
-    if (error == std::errc::result_out_of_range || number < min) {
+    if (error == std::errc::result_out_of_range || number < min ||
+        number > max) {
         fail("--" + name + " must lie from " + std::to_string(min) + " to " +
-             std::to_string(std::numeric_limits<int32_t>::max()) + ", not " +
-             value);
+             std::to_string(max) + ", not " + value);
     }
     return number;
 }
@@ -187,7 +193,7 @@ void applyOption(Options &options, const std::string &name,
     } else if (name == "seconds") {
         options.durationMs = milliseconds(name, value);
     } else if (name == "delay") {
-        options.delayMs = wholeNumber(name, value, 0);
+        options.delayMs = wholeNumber(name, value, 0, vestrel::maxPauseMs);
     } else if (name == "file") {
         options.file = value;
     } else if (name == "lines") {
@@ -198,6 +204,7 @@ void applyOption(Options &options, const std::string &name,
 }
 
 void applyArguments(Options &options, const std::vector<std::string> &args) {
+    constexpr char blanks[] = " \t\r\n";
     switch (options.command) {
     case Command::help:
         if (!args.empty()) {
@@ -218,6 +225,20 @@ void applyArguments(Options &options, const std::vector<std::string> &args) {
     case Command::type:
         options.texts = args;
         break;
+    case Command::key:
+        // "ctrl+a BackSpace" as one argument is two chords, as the addon
+        // reads it.
+        for (const auto &arg : args) {
+            for (size_t start = arg.find_first_not_of(blanks);
+                 start != std::string::npos;
+                 start = arg.find_first_not_of(blanks, start)) {
+                const size_t end =
+                    std::min(arg.find_first_of(blanks, start), arg.size());
+                options.chords.push_back(arg.substr(start, end - start));
+                start = end;
+            }
+        }
+        break;
     case Command::undo:
         options.inserted = args[0];
         options.replacement = args[1];
@@ -233,11 +254,6 @@ void applyArguments(Options &options, const std::vector<std::string> &args) {
 }
 
 void checkType(const Options &options, const std::string &see) {
-    if (options.delayMs > vestrel::maxPauseMs) {
-        fail("--delay must lie from 0 to " +
-             std::to_string(vestrel::maxPauseMs) + " ms, not " +
-             std::to_string(options.delayMs) + see);
-    }
     if (options.join && !options.lines) {
         fail("--join needs --lines" + see);
     }
@@ -287,11 +303,14 @@ Options parseOptions(const std::vector<std::string> &args) {
     const std::vector<std::string> rest(words.positionals.begin() + 1,
                                         words.positionals.end());
     if (rest.size() < shape->minArgs || rest.size() > shape->maxArgs) {
-        const std::string wanted = shape->minArgs == shape->maxArgs
-                                       ? std::to_string(shape->minArgs)
-                                       : std::to_string(shape->minArgs) +
-                                             " to " +
-                                             std::to_string(shape->maxArgs);
+        const bool unbounded =
+            shape->maxArgs == std::numeric_limits<size_t>::max();
+        const std::string wanted =
+            unbounded ? std::to_string(shape->minArgs) + " or more"
+            : shape->minArgs == shape->maxArgs
+                ? std::to_string(shape->minArgs)
+                : std::to_string(shape->minArgs) + " to " +
+                      std::to_string(shape->maxArgs);
         fail(std::string("'") + shape->name + "' takes " + wanted +
              " arguments, not " + std::to_string(rest.size()) + see);
     }

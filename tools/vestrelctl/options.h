@@ -20,6 +20,7 @@ enum class Command {
     undo,
     cue,
     cueOff,
+    key,
     watch,
     type,
     serve,
@@ -56,8 +57,11 @@ struct Options {
     // standard input.
     std::optional<std::string> file;
     // For `type`: 0 puts the text in at once, otherwise one character at a
-    // time with this pause.
+    // time with this pause. For `key`: 0 sends the chords in one call,
+    // otherwise one at a time with this pause.
     int32_t delayMs = 0;
+    // For `key`: the chords, in order.
+    std::vector<std::string> chords;
     bool lines = false;
     // For `type --lines`: put between lines in place of their newlines.
     std::optional<std::string> join;

@@ -34,12 +34,19 @@ struct CommitReply {
     int32_t delivered = 0;
 };
 
+struct KeyReply {
+    int32_t code = 0;
+    int32_t sent = 0;
+};
+
 // A commit as it ended: the reply, and for a paced job its last Committed.
 struct CommitOutcome {
     CommitReply reply;
     std::optional<int32_t> status;
     int32_t delivered = 0;
     int32_t total = 0;
+    // False for a field that may be secret: no length is shown then.
+    bool lengthsTold = true;
 };
 
 struct FocusSignal {

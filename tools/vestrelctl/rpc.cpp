@@ -51,6 +51,9 @@ const std::vector<MethodShape> &methodShapes() {
           {"pre", ArgType::string, false},
           {"down", ArgType::string, false}}},
         {"CueOff", RpcMethod::cueOff, {}},
+        {"Key",
+         RpcMethod::key,
+         {{"number", ArgType::number, false}, {"keys", ArgType::string, true}}},
     };
     return shapes;
 }
@@ -83,6 +86,7 @@ void store(RpcCall &call, const std::string &name, std::string value) {
                         : name == "replacement" ? &call.replacement
                         : name == "up"          ? &call.up
                         : name == "pre"         ? &call.pre
+                        : name == "keys"        ? &call.keys
                                                 : &call.down;
     *slot = std::move(value);
 }
@@ -210,7 +214,8 @@ RpcRequest decodeRequest(const JsonValue &message) {
     request.error = invalid(
         rpcCode::methodNotFound,
         "no method \"" + method->string +
-            "\" (Context, Around, Commit, UndoCheck, Undo, Cue, CueOff)");
+            "\" (Context, Around, Commit, UndoCheck, Undo, Cue, CueOff, "
+            "Key)");
     return request;
 }
 

@@ -14,7 +14,16 @@
 
 namespace vestrelctl {
 
-enum class RpcMethod { context, around, commit, undoCheck, undo, cue, cueOff };
+enum class RpcMethod {
+    context,
+    around,
+    commit,
+    undoCheck,
+    undo,
+    cue,
+    cueOff,
+    key
+};
 
 namespace rpcCode {
 constexpr int parseError = -32700;
@@ -37,6 +46,7 @@ struct RpcCall {
     std::string up;
     std::string pre;
     std::string down;
+    std::string keys;
 };
 
 struct RpcError {

@@ -4,47 +4,22 @@
 
 #include "busclient.h"
 #include "exitstatus.h"
+#include "format.h"
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
 #include "jsonobject.h"
+#include "output.h"
 #include "rpc.h"
 
 #include "inserter.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 
 #include <unistd.h>
 
 namespace vestrelctl {
 namespace {
 
-// A Commit text may be 1 MiB; written as \u escapes it takes up to six
-// times that. A longer line is answered, not read into memory.
-constexpr size_t longestLine = 8 * 1024 * 1024;
-
 constexpr char invalidArgsName[] = "org.freedesktop.DBus.Error.InvalidArgs";
-
-void writeLine(const std::string &text) {
-    const std::string line = text + "\n";
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n =
-            write(STDOUT_FILENO, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw Failure(ExitStatus::busFailure,
-                          std::string("cannot write to standard output (") +
-                              std::strerror(errno) +
-                              "): nobody reads the responses any more");
-        }
-        done += n;
-    }
-}
 
 std::string signalNotification(const InputSignal &signal) {
     if (const auto *focus = std::get_if<FocusSignal>(&signal.what)) {
@@ -63,73 +38,111 @@ std::string signalNotification(const InputSignal &signal) {
                             .text());
 }
 
+// A batch cut short by an interrupt: how many of its requests were made.
+struct CutBatch {
+    size_t made = 0;
+    size_t total = 0;
+};
+
 class Server {
 public:
     Server() { client_.ownName(); }
 
+    // At the end of the input a running job is still seen through, so
+    // that its caller gets every Committed, and every line is written.
     void run() {
         LineReader reader(STDIN_FILENO, longestLine);
         bool open = true;
-        while (open) {
+        std::optional<std::chrono::steady_clock::time_point> jobDeadline;
+        while (open || runningJob_ || out_.waiting()) {
+            if (!open && runningJob_ && !jobDeadline) {
+                jobDeadline = std::chrono::steady_clock::now() + jobWaitLimit;
+            }
+            const int input = open && !out_.backedUp() ? STDIN_FILENO : -1;
             const auto wait =
-                client_.next(std::nullopt, &interrupts_, STDIN_FILENO);
-            if (wait.end == BusClient::WaitEnd::signal) {
+                client_.next(runningJob_ ? jobDeadline : std::nullopt,
+                             &interrupts_, input, out_.pollFd());
+            switch (wait.end) {
+            case BusClient::WaitEnd::signal:
                 tell(*wait.signal);
-            } else if (wait.end == BusClient::WaitEnd::interrupted) {
+                break;
+            case BusClient::WaitEnd::interrupted:
                 interrupted();
                 return;
-            } else if (wait.end == BusClient::WaitEnd::input) {
-                open = reader.fill();
-                while (const auto line = reader.next()) {
-                    answer(*line);
-                }
-                if (!open && !reader.error().empty()) {
-                    throw Failure(ExitStatus::invalidArgs,
-                                  "cannot read standard input: " +
-                                      reader.error());
-                }
+            case BusClient::WaitEnd::output:
+                out_.flush();
+                break;
+            case BusClient::WaitEnd::input:
+                open = readLines(reader);
+                break;
+            case BusClient::WaitEnd::deadline:
+                throw noEndInTime(*runningJob_);
             }
         }
-        finishJob();
     }
 
 private:
+    // Answers the lines that have come; false at the end of the input.
+    bool readLines(LineReader &reader) {
+        const bool open = reader.fill();
+        if (!open && !reader.error().empty()) {
+            throw Failure(ExitStatus::invalidArgs,
+                          "cannot read standard input: " + reader.error());
+        }
+        // What is left of the input after an interrupt stays unread.
+        while (!client_.interruptCame(interrupts_)) {
+            const auto line = reader.next();
+            if (!line) {
+                break;
+            }
+            answer(*line);
+        }
+        return open;
+    }
+
     void tell(const InputSignal &signal) {
         const auto *committed = std::get_if<CommittedSignal>(&signal.what);
         if (committed && runningJob_ && committed->job == *runningJob_ &&
             committed->status != vestrel::commitPaced) {
             runningJob_.reset();
         }
-        writeLine(signalNotification(signal));
+        out_.add(signalNotification(signal));
     }
 
+    // Ends quietly when nothing was lost; otherwise says how far it got.
     void interrupted() {
-        if (runningJob_) {
-            throw interruptedDuring(*runningJob_);
+        std::vector<std::string> lost;
+        if (cutBatch_) {
+            lost.push_back("made " + std::to_string(cutBatch_->made) +
+                           " of the " + std::to_string(cutBatch_->total) +
+                           " requests of a batch");
         }
-    }
-
-    // At the end of the input a running job is still seen through, so
-    // that its caller gets every Committed.
-    void finishJob() {
-        if (!runningJob_) {
+        if (runningJob_) {
+            lost.push_back(endsOnLeaving(*runningJob_));
+        }
+        out_.flush();
+        if (out_.waiting() > 0) {
+            lost.push_back(std::to_string(out_.waiting()) +
+                           " messages not written: standard output takes no "
+                           "more");
+        }
+        if (lost.empty()) {
             return;
         }
-        const int32_t job = *runningJob_;
-        awaitJob(client_, interrupts_, job, [this](const CommittedSignal &c) {
-            writeLine(
-                signalNotification({std::chrono::system_clock::now(), c}));
-        });
-        runningJob_.reset();
+        std::string message = "interrupted";
+        for (const auto &part : lost) {
+            message += "; " + part;
+        }
+        throw Failure(ExitStatus::interrupted, message);
     }
 
     void answer(const Line &line) {
         if (line.overlong) {
-            writeLine(errorResponse("null", {rpcCode::invalidRequest,
-                                             "a line longer than " +
-                                                 std::to_string(longestLine) +
-                                                 " bytes, skipped",
-                                             ""}));
+            out_.add(errorResponse("null", {rpcCode::invalidRequest,
+                                            "a line longer than " +
+                                                std::to_string(longestLine) +
+                                                " bytes, skipped",
+                                            ""}));
             return;
         }
         if (line.text.find_first_not_of(" \t\r") == std::string::npos) {
@@ -137,8 +150,20 @@ private:
         }
         const RpcLine decoded = decodeLine(line.text);
         std::vector<std::string> responses;
-        for (const auto &request : decoded.requests) {
-            std::string response = respond(request);
+        for (size_t i = 0; i < decoded.requests.size(); ++i) {
+            const RpcRequest &request = decoded.requests[i];
+            // Checked between the requests, so that a large batch does not
+            // hold an interrupt up; the rest get their answer all the same.
+            if (i > 0 && !cutBatch_ && client_.interruptCame(interrupts_)) {
+                cutBatch_ = CutBatch{i, decoded.requests.size()};
+            }
+            std::string response =
+                cutBatch_ ? errorResponse(request.id.value_or("null"),
+                                          {rpcCode::busError,
+                                           "not made: vestrelctl was "
+                                           "interrupted",
+                                           ""})
+                          : respond(request);
             if (request.id) {
                 responses.push_back(std::move(response));
             }
@@ -147,14 +172,14 @@ private:
             return;
         }
         if (!decoded.batch) {
-            writeLine(responses.front());
+            out_.add(responses.front());
             return;
         }
         std::string batch = "[";
         for (size_t i = 0; i < responses.size(); ++i) {
             batch += (i ? "," : "") + responses[i];
         }
-        writeLine(batch + "]");
+        out_.add(batch + "]");
     }
 
     // The response to `request`, made whether or not it is sent: a
@@ -203,16 +228,21 @@ private:
                 .text();
         }
         case RpcMethod::commit: {
-            const CommitReply reply = client_.commit(focus(call), call.text,
-                                                     call.chunk, call.pauseMs);
+            // Asked every time: the kinds tell whether "delivered" may be
+            // told.
+            const ContextReply context = client_.context();
+            const int32_t number = call.number.value_or(context.focus);
+            const CommitReply reply =
+                client_.commit(number, call.text, call.chunk, call.pauseMs);
             if (reply.code == vestrel::commitPaced) {
                 runningJob_ = reply.job;
             }
-            return JsonObject()
-                .number("code", reply.code)
-                .number("job", reply.job)
-                .number("delivered", reply.delivered)
-                .text();
+            JsonObject result;
+            result.number("code", reply.code).number("job", reply.job);
+            if (lengthsTold(context, number, reply.code)) {
+                result.number("delivered", reply.delivered);
+            }
+            return result.text();
         }
         case RpcMethod::undoCheck:
             return codeResult(client_.undoCheck(focus(call)));
@@ -223,6 +253,13 @@ private:
             return codeResult(client_.cue(call.up, call.pre, call.down));
         case RpcMethod::cueOff:
             return codeResult(client_.cueOff());
+        case RpcMethod::key: {
+            const KeyReply reply = client_.key(focus(call), call.keys);
+            return JsonObject()
+                .number("code", reply.code)
+                .number("sent", reply.sent)
+                .text();
+        }
         }
         return codeResult(0);
     }
@@ -233,14 +270,14 @@ private:
 
     BusClient client_;
     Interrupts interrupts_;
+    LineWriter out_{STDOUT_FILENO, "responses"};
     std::optional<int32_t> runningJob_;
+    std::optional<CutBatch> cutBatch_;
 };
 
 } // namespace
 
 void runServe() {
-    // A closed standard output shows as EPIPE from write().
-    std::signal(SIGPIPE, SIG_IGN);
     Server().run();
 }
 

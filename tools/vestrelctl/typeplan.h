@@ -7,22 +7,28 @@
 #ifndef VESTRELCTL_TYPEPLAN_H
 #define VESTRELCTL_TYPEPLAN_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vestrelctl {
 
-// Code points [from, to) of the decoded text.
 struct TypePiece {
-    uint64_t from = 0;
-    uint64_t to = 0;
+    // Bytes [from, to) of the text.
+    size_t from = 0;
+    size_t to = 0;
+    // The code points before the piece, and in it.
+    uint64_t before = 0;
+    uint64_t length = 0;
 };
 
-// The pieces of `text` in order, covering it exactly. `pauseMs` 0: each
+// The pieces of the UTF-8 `text` in order, covering it exactly, planned in
+// one pass over the bytes with nothing kept per code point: a text of
+// hundreds of megabytes costs little more than itself. `pauseMs` 0: each
 // piece goes in at once; otherwise each is one paced job of chunk 1 with
 // that pause.
-std::vector<TypePiece> typePieces(const std::u32string &text, int32_t pauseMs);
+std::vector<TypePiece> typePieces(const std::string &text, int32_t pauseMs);
 
 // The pause for a typer's --delay: 0 (at once) stays 0, anything else is
 // at least the addon's shortest pause.

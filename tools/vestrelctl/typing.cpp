@@ -6,16 +6,15 @@
 #include "codes.h"
 #include "dbusstring.h"
 #include "exitstatus.h"
+#include "format.h"
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
 #include "typeplan.h"
 
 #include "inserter.h"
-#include "utf8.h"
 
 #include <cstdio>
-#include <limits>
 
 #include <unistd.h>
 
@@ -26,14 +25,16 @@ namespace {
 struct Typed {
     uint64_t delivered = 0;
     uint64_t total = 0;
+    // The field is password or sensitive: no count may be told.
+    bool secret = false;
     // Empty when every code point arrived.
     std::string stop;
+
+    std::string soFar() const { return typedSoFar(delivered, total, secret); }
 };
 
 std::string howFar(const Typed &typed) {
-    return "typed " + std::to_string(typed.delivered) + " of " +
-           std::to_string(typed.total) +
-           " code points, then stopped: " + typed.stop;
+    return typed.soFar() + ", then stopped: " + typed.stop;
 }
 
 // Waits `pauseMs` between two jobs, so that their characters keep the
@@ -58,36 +59,41 @@ void pauseBetweenJobs(BusClient &client, Interrupts &interrupts,
 // arrived is taken as the race it is and asked again, once.
 void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
              int32_t pauseMs, Typed &typed) {
-    const std::u32string decoded = vestrel::decodeUtf8(text);
-    typed.total = decoded.size();
-    const auto pieces = typePieces(decoded, pauseMs);
-    int32_t focus = client.context().focus;
+    const auto pieces = typePieces(text, pauseMs);
+    typed.total =
+        pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
+    ContextReply context = client.context();
+    typed.secret = secretKinds(context.kinds);
     bool askedAgain = false;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto &piece = pieces[i];
         if (i > 0 && pauseMs > 0) {
             pauseBetweenJobs(client, interrupts, pauseMs);
         }
-        const std::string bytes =
-            pieces.size() == 1 ? text
-                               : vestrel::encodeUtf8(decoded, piece.from,
-                                                     piece.to - piece.from);
+        // A text of one piece goes as it stands, not copied.
+        std::string part;
+        if (pieces.size() > 1) {
+            part = text.substr(piece.from, piece.to - piece.from);
+        }
         const CommitReply reply =
-            client.commit(focus, bytes, pauseMs > 0 ? 1 : 0, pauseMs);
+            client.commit(context.focus, pieces.size() > 1 ? part : text,
+                          pauseMs > 0 ? 1 : 0, pauseMs);
         if (reply.code == vestrel::commitStaleFocus && typed.delivered == 0 &&
             !askedAgain) {
             askedAgain = true;
-            focus = client.context().focus;
+            context = client.context();
+            typed.secret = secretKinds(context.kinds);
             --i;
             continue;
         }
         if (reply.code == vestrel::commitPaced) {
             // Kept up to date, so that an interrupt can say how far it got.
-            typed.delivered = piece.from + reply.delivered;
+            typed.delivered = piece.before + reply.delivered;
             const CommittedSignal end =
                 awaitJob(client, interrupts, reply.job,
                          [&](const CommittedSignal &committed) {
-                             typed.delivered = piece.from + committed.delivered;
+                             typed.delivered =
+                                 piece.before + committed.delivered;
                          });
             if (end.status != vestrel::commitDone) {
                 typed.stop = std::string(jobStatusMeaning(end.status)) +
@@ -99,7 +105,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                          " (code " + std::to_string(reply.code) + ")";
             return;
         }
-        typed.delivered = piece.to;
+        typed.delivered = piece.before + piece.length;
     }
 }
 
@@ -112,9 +118,7 @@ Typed typeText(BusClient &client, Interrupts &interrupts,
         deliver(client, interrupts, text, pauseMs, typed);
     } catch (const Failure &failure) {
         throw Failure(failure.status,
-                      "typed " + std::to_string(typed.delivered) + " of " +
-                          std::to_string(typed.total) +
-                          " code points, then: " + failure.what(),
+                      typed.soFar() + ", then: " + failure.what(),
                       failure.errorName);
     }
     return typed;
@@ -148,7 +152,7 @@ void typeLines(const Options &options, int32_t pauseMs) {
     BusClient client;
     client.ownName();
     const int fd = openInput(options.file.value_or("-"));
-    LineReader reader(fd, std::numeric_limits<size_t>::max());
+    LineReader reader(fd, longestLine);
     Interrupts interrupts;
     uint64_t number = 0;
     uint64_t failed = 0;
@@ -171,6 +175,15 @@ void typeLines(const Options &options, int32_t pauseMs) {
         }
         while (const auto line = reader.next()) {
             ++number;
+            if (line->overlong) {
+                ++failed;
+                std::fprintf(stderr,
+                             "vestrelctl: line %llu is longer than %zu bytes: "
+                             "not typed\n",
+                             static_cast<unsigned long long>(number),
+                             longestLine);
+                continue;
+            }
             std::string text;
             if (options.join) {
                 if (line->text.empty()) {
@@ -210,6 +223,12 @@ void typeLines(const Options &options, int32_t pauseMs) {
 
 void runType(const Options &options) {
     const int32_t pauseMs = pauseForDelay(options.delayMs);
+    if (pauseMs != options.delayMs) {
+        std::fprintf(stderr,
+                     "vestrelctl: --delay %d is below the addon's shortest "
+                     "pause: typing %d ms apart\n",
+                     options.delayMs, pauseMs);
+    }
     if (options.lines) {
         typeLines(options, pauseMs);
         return;

@@ -18,7 +18,7 @@ CALL_TIMEOUT_S = 5.0
 
 
 class Caller:
-    """A bus connection that calls the seven methods of vestrel.Input1.
+    """A bus connection that calls the methods of vestrel.Input1.
 
     Method results come back as plain Python values. Refusals raise
     dbus.DBusException, whose get_dbus_name() is the error name.
@@ -84,6 +84,11 @@ class Caller:
 
     def cue_off(self):
         return self._call("CueOff")
+
+    def key(self, number, keys):
+        """``(code, sent)``: presses and releases the chords of ``keys``
+        ("BackSpace ctrl+a"), in order."""
+        return self._call("Key", dbus.Int32(number), dbus.String(keys))
 
     def raw_call(self, method, signature, args, path=INPUT_PATH,
                  interface=INPUT_INTERFACE):

@@ -48,9 +48,18 @@ class DaemonLog:
     def wait_for(self, prefix, count=1, timeout=5.0):
         """Waits until ``count`` addon messages start with ``prefix``;
         returns all of them."""
-        return wait_until(lambda: len(self.messages(prefix)) >= count and
-                          self.messages(prefix), timeout,
+        def enough():
+            found = self.messages(prefix)
+            return found if len(found) >= count else None
+        return wait_until(enough, timeout,
                           f"{count} log entries starting with {prefix!r}")
+
+    def wait_next(self, prefix, seen, timeout=5.0):
+        """Waits for the first message starting with ``prefix`` after the
+        ``seen`` ones a test counted before it acted, and returns it. The
+        daemon may write the line of an event after the signal that tells
+        of it: a line read at once could still be the one before."""
+        return self.wait_for(prefix, seen + 1, timeout)[seen]
 
 
 def _answers(address, path, interface):

@@ -63,7 +63,8 @@ class EditorField:
     Attributes:
         text, cursor, anchor: the buffer and the selection, in code points.
         events: what the daemon did to the field, in order:
-            ``("commit", text)`` and ``("delete", offset, size)``.
+            ``("commit", text)``, ``("delete", offset, size)`` and
+            ``("key", keysym, state, release)`` for a forwarded key.
         panels: every UpdateClientSideUI, as a dict with the keys
             "preedit", "aux_up" and "aux_down" (plain strings) and
             "candidates" (a list of (label, text)).
@@ -89,6 +90,7 @@ class EditorField:
             "CommitString": self._on_commit,
             "DeleteSurroundingText": self._on_delete,
             "UpdateClientSideUI": self._on_panel,
+            "ForwardKey": self._on_forward_key,
         }
         self._receivers = [
             connection.add_signal_receiver(
@@ -201,6 +203,9 @@ class EditorField:
         self.text = self.text[:start] + self.text[end:]
         self.cursor = self.anchor = start
         self._report_after_signal()
+
+    def _on_forward_key(self, keysym, state, release):
+        self._record(("key", int(keysym), int(state), bool(release)))
 
     def _on_panel(self, preedit, _preedit_cursor, aux_up, aux_down,
                   candidates, *_paging):

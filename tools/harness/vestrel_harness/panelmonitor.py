@@ -1,22 +1,52 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""What the daemon sends a toolkit's fcitx module for its own input panel.
+"""What the daemon sends a toolkit's fcitx module: its own input panel,
+and the keys it forwards.
 
-The daemon sends UpdateClientSideUI only to the creator of the input
-context, a real GTK or Qt application here; a monitor connection on the
-private bus sees those signals as they go by.
+The daemon sends these signals only to the creator of the input context,
+a real GTK or Qt application here; a monitor connection on the private
+bus sees them as they go by.
 """
 
 import dbus
 
 from .waiting import MAIN_LOOP
 
-_MATCH = ("type='signal',interface='org.fcitx.Fcitx.InputContext1',"
-          "member='UpdateClientSideUI'")
+_INTERFACE = "org.fcitx.Fcitx.InputContext1"
 
 
-class PanelMonitor:
-    """Collects every UpdateClientSideUI on the bus.
+class SignalMonitor:
+    """Collects every signal ``member`` of the input contexts on the bus.
+
+    Attributes:
+        signals: ``(path, args)`` of each, in order: the input context's
+            object path and the signal's arguments as dbus values.
+    """
+
+    def __init__(self, bus_address, member):
+        self.member = member
+        self.signals = []
+        self.connection = dbus.bus.BusConnection(bus_address,
+                                                 mainloop=MAIN_LOOP)
+        self.connection.add_message_filter(self._on_message)
+        # A monitor only listens from now on: it may not send anything more.
+        match = f"type='signal',interface='{_INTERFACE}',member='{member}'"
+        self.connection.call_blocking(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.Monitoring", "BecomeMonitor", "asu",
+            ([match], dbus.UInt32(0)), timeout=5.0)
+
+    def close(self):
+        self.connection.close()
+
+    def _on_message(self, connection, message):
+        if message.get_member() == self.member:
+            self.signals.append((str(message.get_path()),
+                                 message.get_args_list()))
+
+
+class PanelMonitor(SignalMonitor):
+    """Collects every UpdateClientSideUI.
 
     Attributes:
         panels: one dict per signal, in order, with the keys "path" (the
@@ -25,35 +55,26 @@ class PanelMonitor:
     """
 
     def __init__(self, bus_address):
-        self.panels = []
-        self.connection = dbus.bus.BusConnection(bus_address,
-                                                 mainloop=MAIN_LOOP)
-        self.connection.add_message_filter(self._on_message)
-        # A monitor only listens from now on: it may not send anything more.
-        self.connection.call_blocking(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus.Monitoring", "BecomeMonitor", "asu",
-            ([_MATCH], dbus.UInt32(0)), timeout=5.0)
+        super().__init__(bus_address, "UpdateClientSideUI")
 
-    def close(self):
-        self.connection.close()
+    @property
+    def panels(self):
+        return [_panel(path, args) for path, args in self.signals]
 
     def last(self):
-        return self.panels[-1] if self.panels else None
+        panels = self.panels
+        return panels[-1] if panels else None
 
-    def _on_message(self, connection, message):
-        if message.get_member() != "UpdateClientSideUI":
-            return
-        preedit, _cursor, aux_up, aux_down, candidates = \
-            message.get_args_list()[:5]
-        self.panels.append({
-            "path": str(message.get_path()),
-            "preedit": _plain(preedit),
-            "aux_up": _plain(aux_up),
-            "aux_down": _plain(aux_down),
-            "candidates": [(str(label), str(text))
-                           for label, text in candidates],
-        })
+
+def _panel(path, args):
+    preedit, _cursor, aux_up, aux_down, candidates = args[:5]
+    return {
+        "path": path,
+        "preedit": _plain(preedit),
+        "aux_up": _plain(aux_up),
+        "aux_down": _plain(aux_down),
+        "candidates": [(str(label), str(text)) for label, text in candidates],
+    }
 
 
 def _plain(formatted):

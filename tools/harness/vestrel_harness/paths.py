@@ -28,9 +28,8 @@ def install_tree(destdir, build=None):
     """Runs ``cmake --install`` of the build tree into DESTDIR ``destdir``;
     returns ``(addon dir, data dir)`` inside it.
 
-    The install directories are absolute paths fixed when the tree was
-    configured (Fcitx5's own under the prefix /usr, else below the
-    configured prefix), so they are looked up in the installed files.
+    The install directories are Fcitx5's, below the prefix the tree was
+    configured with, so they are looked up in the installed files.
     """
     env = dict(os.environ, DESTDIR=destdir)
     subprocess.run(["cmake", "--install", build or build_dir()], env=env,

@@ -35,6 +35,11 @@ def pump(seconds=0.0):
 def wait_until(condition, timeout=5.0, what="condition"):
     """Handles events until ``condition()`` is truthy; returns its value.
 
+    What reached the test's connections before the condition held is
+    handled before the return too: a condition on another channel (a
+    child's exit or output, a log file) may come true just after the last
+    round of events, while a signal that preceded it waits unhandled.
+
     Raises TimeoutError naming ``what`` after ``timeout`` seconds.
     """
     deadline = time.monotonic() + timeout
@@ -42,6 +47,7 @@ def wait_until(condition, timeout=5.0, what="condition"):
         _drain()
         value = condition()
         if value:
+            _drain()
             return value
         if time.monotonic() >= deadline:
             raise TimeoutError(f"timed out after {timeout} s waiting for "

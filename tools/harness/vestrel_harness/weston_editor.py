@@ -31,6 +31,10 @@ _ACTIVATE_ATTEMPTS = 3
 # is CLOCK_REALTIME in microseconds, cut to 32 bits, written as ms.us.
 _EVENT = re.compile(r"^\[\s*(\d+)\.(\d{3})\] (\w+)@\d+\.(\w+)\((.*)\)$")
 _STRING_ARGUMENT = re.compile(r'^\d+, "(.*)"$')
+# What the editor tells the input method of its entry, after every change.
+_SURROUNDING = re.compile(
+    r'^\[\s*\d+\.\d{3}\]\s+-> zwp_text_input_v1@\d+\.set_surrounding_text'
+    r'\("(.*)", \d+, \d+\)$')
 _WRAP_US = 1 << 32
 
 
@@ -43,6 +47,8 @@ class WestonEditor:
             name, arguments)``; time is on the time.monotonic clock, when
             the editor dispatched the event.
         received: ``(time, text)`` of every commit_string.
+        surrounding: the entry's text as the editor last told the input
+            method, or None before it did.
     """
 
     INTERFACES = ("zwp_text_input_v1", "wl_keyboard", "wl_pointer")
@@ -56,6 +62,7 @@ class WestonEditor:
             pass
         self.events = []
         self.received = []
+        self.surrounding = None
         # libwayland logs to stderr; the handle reads it on stdout.
         self.child = session.spawn(
             ["sh", "-c", 'exec weston-editor "$0" 2>&1', entry],
@@ -107,6 +114,10 @@ class WestonEditor:
             check=True, timeout=10)
 
     def _take(self, line):
+        request = _SURROUNDING.match(line)
+        if request:
+            self.surrounding = request.group(1)
+            return
         match = _EVENT.match(line)
         if not match or match.group(3) not in self.INTERFACES:
             return
