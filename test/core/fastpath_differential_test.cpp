@@ -448,46 +448,37 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             EXPECT_EQ(placeOf(withoutBytes, report), expected);
         }
 
-        // The next insertion into the field as shown, mostly at or after
-        // the end of this one: its ticket goes on from what this one saw.
+        // Another insertion into the field as shown, the cursor at `at`:
+        // its ticket and the field showing it in place.
         const auto shownPoints = reference::decode(shown);
+        auto insertInto = [&](uint32_t at) {
+            port.text = Surround{true, shown, at, at};
+            ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
+            const uint64_t start = at <= shownPoints.size() ? at : 0;
+            EXPECT_EQ(inserter.ticket.start, start);
+            EXPECT_EQ(markBeforeOf(inserter.ticket),
+                      reference::mark(shownPoints, 0, start));
+            const auto cursor = static_cast<uint32_t>(start + inserted.size());
+            const FieldText inPlace{
+                true,
+                shown.substr(0, reference::offsetOf(shown, start)) + request,
+                cursor, cursor};
+            EXPECT_EQ(placeOf(inserter.ticket, inPlace),
+                      reference::place(inserter.ticket, inPlace));
+        };
+        // The next one mostly at or after the end of this one: its ticket
+        // goes on from what this one saw.
         std::uniform_int_distribution<uint32_t> later(
             coin(random) ? 0 : std::min<uint32_t>(end, shownPoints.size() + 1),
             shownPoints.size() + 1);
         const uint32_t next = later(random);
-        port.text = Surround{true, shown, next, next};
-        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
-        const uint64_t nextStart = next <= shownPoints.size() ? next : 0;
-        EXPECT_EQ(inserter.ticket.start, nextStart);
-        EXPECT_EQ(markBeforeOf(inserter.ticket),
-                  reference::mark(shownPoints, 0, nextStart));
-        const FieldText again{
-            true,
-            shown.substr(0, reference::offsetOf(shown, nextStart)) + request,
-            static_cast<uint32_t>(nextStart + inserted.size()),
-            static_cast<uint32_t>(nextStart + inserted.size())};
-        EXPECT_EQ(placeOf(inserter.ticket, again),
-                  reference::place(inserter.ticket, again));
-
+        insertInto(next);
         // And one more into a field that has not reported that one, the
         // cursor where it was or further on: its ticket goes on from the
         // same bytes before.
         std::uniform_int_distribution<uint32_t> further(next,
                                                         shownPoints.size() + 1);
-        const uint32_t third = coin(random) ? next : further(random);
-        port.text = Surround{true, shown, third, third};
-        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
-        const uint64_t thirdStart = third <= shownPoints.size() ? third : 0;
-        EXPECT_EQ(inserter.ticket.start, thirdStart);
-        EXPECT_EQ(markBeforeOf(inserter.ticket),
-                  reference::mark(shownPoints, 0, thirdStart));
-        const FieldText shownAfter{
-            true,
-            shown.substr(0, reference::offsetOf(shown, thirdStart)) + request,
-            static_cast<uint32_t>(thirdStart + inserted.size()),
-            static_cast<uint32_t>(thirdStart + inserted.size())};
-        EXPECT_EQ(placeOf(inserter.ticket, shownAfter),
-                  reference::place(inserter.ticket, shownAfter));
+        insertInto(coin(random) ? next : further(random));
     }
 }
 
