@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # The Debian package holds the addon where Fcitx5 looks for it, its
-# metadata, vestrelctl with its manual page, the interface file and
-# Debian's documentation, depends on the runtime and names the maintainer
-# it was built for.
+# metadata, vestrelctl with its manual page and its links under the
+# typers' names, the interface file and Debian's documentation, depends on
+# the runtime and names the maintainer it was built for.
 #   package_deb.sh DIR MAINTAINER   DIR holds the one package built by
 #                                   scripts/package -DVESTREL_MAINTAINER=...
 set -euo pipefail
@@ -24,8 +24,13 @@ for file in ./usr/lib/x86_64-linux-gnu/fcitx5/libvestrel.so \
     ./usr/share/doc/vestrel/copyright ./usr/share/doc/vestrel/changelog.gz; do
     grep -q " $file\$" <<<"$contents" || { echo "missing $file"; exit 1; }
 done
+for typer in xdotool wtype ydotool dotool; do
+    link="./usr/lib/vestrel/typers/$typer -> ../../../bin/vestrelctl"
+    grep -q " $link\$" <<<"$contents" || { echo "missing $link"; exit 1; }
+done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in fcitx5 fcitx5-modules libfcitx5core7 libsystemd0; do
+for package in fcitx5 fcitx5-modules libfcitx5core7 libsystemd0 \
+    libxkbcommon0; do
     grep -q "\\b$package\\b" <<<"$depends" || {
         echo "no dependency on $package: $depends"
         exit 1

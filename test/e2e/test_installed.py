@@ -33,6 +33,15 @@ class InstalledAddonTest(SessionCase):
         self.assertEqual(owner.commit(number, "установлено ✓"), (0, 0, 13))
         wait_until(lambda: field.text == "установлено ✓")
 
+        # The installed link under a typer's name runs the installed
+        # vestrelctl, which takes the name the companion gives up.
+        owner.close()
+        xdotool = os.path.join(destdir, "usr", "lib", "vestrel", "typers",
+                               "xdotool")
+        self.assertEqual(self.run_program(session, [xdotool, "type", " ok"]),
+                         (0, [], ""))
+        wait_until(lambda: field.text == "установлено ✓ ok")
+
 
 if __name__ == "__main__":
     unittest.main()

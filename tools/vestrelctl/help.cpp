@@ -33,7 +33,10 @@ object /vestrel/Input, interface vestrel.Input1, on the bus name
 org.fcitx.Fcitx5 of the session bus (DBUS_SESSION_BUS_ADDRESS). For as long
 as it runs it owns vestrel.Vestrel, the name the addon answers to, so no
 other companion may run at the same time; when it exits the addon forgets
-it, ends a paced job it started and takes down any cue it showed.
+it, ends a paced job it started and takes down any cue it showed. Only
+vestrelctl's own typing takes turns: type --lines, serve and a dotool
+session lend the name to a type or typer run meanwhile, and carry on
+when it is back.
 
 Commands:
   context                    the focused field: focus number, reachable,
@@ -52,6 +55,9 @@ Commands:
   watch                      print the Focus signals
   type [TEXT...|-]           type TEXT into the field, in place of
                              xdotool type or wtype; --lines for a stream
+  xdotool|wtype|ydotool|dotool ARGUMENTS...
+                             that typer's command line, keys included;
+                             the same as running a link by that name
   serve                      JSON-RPC 2.0 on standard input and output,
                              for programs in any language
   doctor                     check the session: bus, fcitx5, the addon,

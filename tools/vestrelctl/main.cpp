@@ -6,13 +6,25 @@
 #include "exitstatus.h"
 #include "help.h"
 #include "options.h"
+#include "typerrun.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 int main(int argc, char **argv) {
     using namespace vestrelctl;
+    // Called by a keystroke typer's name, through a link or as its first
+    // argument, it speaks that typer's command line.
+    const std::string name = argc > 0 ? basename(argv[0]) : "";
+    if (isTyperName(name)) {
+        return runTyper(name, std::vector<std::string>(argv + 1, argv + argc));
+    }
+    if (argc > 1 && isTyperName(argv[1])) {
+        return runTyper(argv[1],
+                        std::vector<std::string>(argv + 2, argv + argc));
+    }
     try {
         const Options options =
             parseOptions(std::vector<std::string>(argv + 1, argv + argc));

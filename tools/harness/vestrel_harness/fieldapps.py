@@ -114,9 +114,10 @@ class X11QtFieldApp(TimedReports, GtkFieldApp):
 
 
 def gtk_on_wayland(session, route, program="kate", gtk=3,
-                   password_entry=False):
+                   password_entry=False, form=False):
     """gtk_field.py on GTK ``gtk`` (3 or 4) and ``route``: "native"
-    without GTK_IM_MODULE, "dbus" with GTK_IM_MODULE=fcitx."""
+    without GTK_IM_MODULE, "dbus" with GTK_IM_MODULE=fcitx; ``form`` makes
+    field 1 an Entry."""
     if route not in ROUTES:
         raise ValueError(f"route is one of {ROUTES}")
     extra = {"GDK_BACKEND": "wayland", "NO_AT_BRIDGE": "1",
@@ -127,8 +128,8 @@ def gtk_on_wayland(session, route, program="kate", gtk=3,
     _steady_gtk_cursor(env["XDG_CONFIG_HOME"])
     handle = Gtk4NativeFieldApp if (gtk, route) == (4, "native") else \
         WaylandFieldApp
-    return handle(session, gtk_argv(program, gtk, password_entry), env,
-                  f"gtk{gtk}-{route}-{program}", route, program)
+    return handle(session, gtk_argv(program, gtk, password_entry, form),
+                  env, f"gtk{gtk}-{route}-{program}", route, program)
 
 
 def _steady_gtk_cursor(config_home):

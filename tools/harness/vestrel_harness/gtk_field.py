@@ -7,10 +7,11 @@ Run with Debian's /usr/bin/python3 under an X display (or a Wayland
 compositor), GTK_IM_MODULE=fcitx and the session's bus. Arguments: the
 program name (default "xed"), set before GTK starts, so it is what the
 input-method module reports, then any of "password", which makes the Entry
-a password field (under GTK 4 a PasswordEntry), and "gtk4", which runs the
-same window on GTK 4.
+a password field (under GTK 4 a PasswordEntry), "gtk4", which runs the
+same window on GTK 4, and "form", which makes field 1 an Entry too, as in
+a login form: Tab goes from field 1 to field 2.
 
-Field 1 is a TextView, field 2 an Entry. At start a button has focus, not
+Field 1 is a TextView (an Entry in a form), field 2 an Entry. At start a button has focus, not
 a field: the input-method module creates the fields' input contexts at
 once, and a field focused right then can lose its focus in the daemon again
 when the module's X message that names the context's display arrives after
@@ -18,13 +19,15 @@ its FocusIn. Every message on stdout is one JSON object on one line:
 
     {"event": "insert", "field": F, "text": T}
     {"event": "delete", "field": F, "start": S, "end": E}
+    {"event": "activate", "field": F}
     {"event": "state", "fields": [T1, T2], "cursors": [C1, C2],
      "focus": F, "active": BOOL}
 
 "state" follows every change and every focus change; "focus" is 0 while
 neither field has it, "active" tells whether the window has keyboard
-focus. Commands on stdin, one a line: "focus 0" (the button), "focus 1",
-"focus 2", "state", "quit".
+focus. An Entry is activated by Return. Commands on stdin, one a line:
+"focus 0" (the button), "focus 1", "focus 2", "clear" (empties both
+fields), "state", "quit".
 """
 
 import json
@@ -34,6 +37,7 @@ import gi
 
 OPTIONS = sys.argv[2:]
 GTK4 = "gtk4" in OPTIONS
+FORM = "form" in OPTIONS
 gi.require_version("Gtk", "4.0" if GTK4 else "3.0")
 from gi.repository import GLib  # noqa: E402
 
@@ -54,10 +58,12 @@ class TwoFields:
         self.window.set_default_size(600, 300)
         self.button = Gtk.Button(label="start")
         self.view = Gtk.TextView()
+        self.login = Gtk.Entry() if FORM else None
         self.entry = Gtk.PasswordEntry() if password and GTK4 else \
             Gtk.Entry()
         box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=8)
-        for widget in (self.button, self.view, self.entry):
+        first = self.login or self.view
+        for widget in (self.button, first, self.entry):
             grows = widget is self.view
             if GTK4:
                 widget.set_vexpand(grows)
@@ -68,12 +74,14 @@ class TwoFields:
             self.window.set_child(box)
             # GTK 4 emits an Entry's text signals on its inner text widget.
             self.editable = self.entry.get_delegate()
+            self.first_editable = self.login.get_delegate() if FORM else None
             self.window.connect_after("notify::focus-widget", self.report)
         else:
             self.entry.set_visibility(not password)
             self.window.add(box)
             self.editable = self.entry
-            for widget in (self.view, self.entry):
+            self.first_editable = self.login
+            for widget in (first, self.entry):
                 widget.connect_after("focus-in-event", self.report)
 
         buffer = self.view.get_buffer()
@@ -81,9 +89,17 @@ class TwoFields:
         buffer.connect("delete-range", self.on_view_delete)
         buffer.connect_after("changed", self.report)
         buffer.connect_after("notify::cursor-position", self.report)
-        self.editable.connect("insert-text", self.on_entry_insert)
-        self.editable.connect("delete-text", self.on_entry_delete)
+        self.editable.connect("insert-text", self.on_entry_insert, 2)
+        self.editable.connect("delete-text", self.on_entry_delete, 2)
         self.entry.connect_after("changed", self.report)
+        self.entry.connect("activate", self.on_activate, 2)
+        if FORM:
+            self.first_editable.connect("insert-text", self.on_entry_insert,
+                                        1)
+            self.first_editable.connect("delete-text", self.on_entry_delete,
+                                        1)
+            self.login.connect_after("changed", self.report)
+            self.login.connect("activate", self.on_activate, 1)
         self.window.connect_after("notify::is-active", self.report)
         self.window.connect("destroy", lambda *_: loop.quit())
         GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT,
@@ -97,16 +113,19 @@ class TwoFields:
 
     def texts(self):
         buffer = self.view.get_buffer()
-        return [buffer.get_text(buffer.get_start_iter(),
-                                buffer.get_end_iter(), True),
-                self.entry.get_text()]
+        first = self.login.get_text() if FORM else \
+            buffer.get_text(buffer.get_start_iter(), buffer.get_end_iter(),
+                            True)
+        return [first, self.entry.get_text()]
 
     def cursors(self):
-        return [self.view.get_buffer().props.cursor_position,
-                self.editable.get_position()]
+        first = self.first_editable.get_position() if FORM else \
+            self.view.get_buffer().props.cursor_position
+        return [first, self.editable.get_position()]
 
     def focus(self):
-        return 1 if self.view.is_focus() else 2 if self.editable.is_focus() \
+        first = self.first_editable if FORM else self.view
+        return 1 if first.is_focus() else 2 if self.editable.is_focus() \
             else 0
 
     def report(self, *_):
@@ -121,11 +140,21 @@ class TwoFields:
         send(event="delete", field=1, start=start.get_offset(),
              end=end.get_offset())
 
-    def on_entry_insert(self, editable, text, length, position):
-        send(event="insert", field=2, text=text)
+    def on_entry_insert(self, editable, text, length, position, field):
+        send(event="insert", field=field, text=text)
 
-    def on_entry_delete(self, editable, start, end):
-        send(event="delete", field=2, start=start, end=end)
+    def on_entry_delete(self, editable, start, end, field):
+        send(event="delete", field=field, start=start, end=end)
+
+    def on_activate(self, entry, field):
+        send(event="activate", field=field)
+
+    def clear(self):
+        if FORM:
+            self.login.set_text("")
+        else:
+            self.view.get_buffer().set_text("")
+        self.entry.set_text("")
 
     def on_command(self, fd, condition):
         line = sys.stdin.readline()
@@ -134,8 +163,11 @@ class TwoFields:
             return False
         words = line.split()
         if words[:1] == ["focus"]:
-            widgets = {"0": self.button, "1": self.view, "2": self.entry}
+            widgets = {"0": self.button, "1": self.login or self.view,
+                       "2": self.entry}
             widgets[words[1]].grab_focus()
+        elif words == ["clear"]:
+            self.clear()
         self.report()
         return True
 

@@ -21,13 +21,14 @@ _SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                        "gtk_field.py")
 
 
-def gtk_argv(program, gtk=3, password_entry=False):
-    """The command line of gtk_field.py on GTK ``gtk`` (3 or 4)."""
+def gtk_argv(program, gtk=3, password_entry=False, form=False):
+    """The command line of gtk_field.py on GTK ``gtk`` (3 or 4); ``form``
+    makes field 1 an Entry."""
     if gtk not in (3, 4):
         raise ValueError("gtk is 3 or 4")
     return [DEBIAN_PYTHON, _SCRIPT, program] + \
         (["password"] if password_entry else []) + \
-        (["gtk4"] if gtk == 4 else [])
+        (["gtk4"] if gtk == 4 else []) + (["form"] if form else [])
 
 
 class GtkFieldApp:
@@ -40,6 +41,7 @@ class GtkFieldApp:
         program: the application's program name.
         password_entry: make field 2 a password field.
         gtk: the GTK version, 3 or 4.
+        form: make field 1 an Entry, so that Tab goes on to field 2.
 
     Attributes:
         messages: every message the application has printed, in order.
@@ -47,12 +49,12 @@ class GtkFieldApp:
     """
 
     def __init__(self, session, program="xed", password_entry=False,
-                 gtk=3):
+                 gtk=3, form=False):
         if not session.display:
             raise ValueError("the GTK application needs an X session")
         env = session.app_env(GTK_IM_MODULE="fcitx", NO_AT_BRIDGE="1")
-        self._start(session, gtk_argv(program, gtk, password_entry), env,
-                    f"gtk{gtk}-{program}", program)
+        self._start(session, gtk_argv(program, gtk, password_entry, form),
+                    env, f"gtk{gtk}-{program}", program)
 
     def _start(self, session, argv, env, log_name, program):
         """Starts the application and follows its reports; ``program`` is
@@ -133,6 +135,11 @@ class GtkFieldApp:
         """Waits for a state report that satisfies ``condition(state)``."""
         return wait_until(lambda: self.state and condition(self.state) and
                           self.state, timeout, f"GTK application: {what}")
+
+    def activations(self, field):
+        """How often Return has activated the Entry ``field``."""
+        return sum(m["event"] == "activate" and m["field"] == field
+                   for m in self.messages)
 
     def inserts(self, field):
         """The texts of every insertion into ``field``, in order."""

@@ -46,7 +46,9 @@ struct CutBatch {
 
 class Server {
 public:
-    Server() { client_.ownName(); }
+    // Lent to a type or typer run meanwhile, and back before the next
+    // request goes to the addon.
+    Server() { client_.ownName(BusClient::Turn::lasting, &interrupts_); }
 
     // At the end of the input a running job is still seen through, so
     // that its caller gets every Committed, and every line is written.

@@ -20,8 +20,6 @@
 namespace vestrelctl {
 namespace {
 
-constexpr char driverName[] = "org.freedesktop.DBus";
-constexpr char driverPath[] = "/org/freedesktop/DBus";
 constexpr uint64_t callTimeoutUs = 10'000'000;
 // Short, so that an interrupt never waits long for a stuck fcitx5.
 constexpr uint64_t catchUpTimeoutUs = 1'000'000;
@@ -169,22 +167,24 @@ BusClient::BusClient() {
                             interfaceName, nullptr, &BusClient::onAddonSignal,
                             this);
     if (r >= 0) {
-        const std::string rule =
-            std::string("type='signal',sender='") + driverName + "',path='" +
-            driverPath + "',interface='" + driverName +
-            "',member='NameOwnerChanged',arg0='" + fcitxName + "'";
-        r = sd_bus_add_match(bus_.get(), nullptr, rule.c_str(),
-                             &BusClient::onDaemonOwnerChanged, this);
+        r = matchOwnerChanges(fcitxName, &BusClient::onDaemonOwnerChanged);
     }
     if (r >= 0) {
-        r = sd_bus_match_signal(bus_.get(), nullptr, driverName, driverPath,
-                                driverName, "NameLost", &BusClient::onNameLost,
-                                this);
+        r = watchTurns();
     }
     if (r < 0) {
         throw busFailure("cannot listen for the addon's signals: " +
                          errnoText(r));
     }
+}
+
+int BusClient::matchOwnerChanges(const char *name,
+                                 sd_bus_message_handler_t handler) {
+    const std::string rule = std::string("type='signal',sender='") +
+                             driverName + "',path='" + driverPath +
+                             "',interface='" + driverName +
+                             "',member='NameOwnerChanged',arg0='" + name + "'";
+    return sd_bus_add_match(bus_.get(), nullptr, rule.c_str(), handler, this);
 }
 
 std::string BusClient::nameOwner(sd_bus *bus, const char *name) {
@@ -229,28 +229,9 @@ std::string BusClient::describeConnection(sd_bus *bus,
            (name.empty() ? "" : ", " + name) + ")";
 }
 
-void BusClient::ownName() {
-    const int r = sd_bus_request_name(bus_.get(), ownerName, 0);
-    if (r == -EEXIST) {
-        throw Failure(ExitStatus::denied,
-                      std::string(ownerName) + " is held by " +
-                          describeHolder() +
-                          "; only one companion can own it at a time");
-    }
-    if (r == -EACCES || r == -EPERM) {
-        throw Failure(ExitStatus::denied, std::string("the bus does not let "
-                                                      "this program own ") +
-                                              ownerName);
-    }
-    if (r < 0) {
-        throw busFailure(std::string("cannot take ") + ownerName + ": " +
-                         errnoText(r));
-    }
-}
-
 ContextReply BusClient::context() {
     Message reply;
-    callAddon(bus_.get(), reply, "Context", "");
+    inTurn([&] { callAddon(bus_.get(), reply, "Context", ""); });
     ContextReply context;
     int reachable = 0;
     checkRead(sd_bus_message_read(reply.get, "ib", &context.focus, &reachable),
@@ -271,7 +252,7 @@ ContextReply BusClient::context() {
 
 AroundReply BusClient::around() {
     Message reply;
-    callAddon(bus_.get(), reply, "Around", "");
+    inTurn([&] { callAddon(bus_.get(), reply, "Around", ""); });
     AroundReply around;
     const char *before = nullptr;
     const char *after = nullptr;
@@ -286,8 +267,10 @@ AroundReply BusClient::around() {
 CommitReply BusClient::commit(int32_t focus, const std::string &text,
                               int32_t chunk, int32_t pauseMs) {
     Message reply;
-    callAddon(bus_.get(), reply, "Commit", "isii", focus, text.c_str(), chunk,
-              pauseMs);
+    inTurn([&] {
+        callAddon(bus_.get(), reply, "Commit", "isii", focus, text.c_str(),
+                  chunk, pauseMs);
+    });
     CommitReply commit;
     checkRead(sd_bus_message_read(reply.get, "iii", &commit.code, &commit.job,
                                   &commit.delivered),
@@ -297,29 +280,35 @@ CommitReply BusClient::commit(int32_t focus, const std::string &text,
 
 int32_t BusClient::undoCheck(int32_t focus) {
     Message reply;
-    callAddon(bus_.get(), reply, "UndoCheck", "i", focus);
+    inTurn([&] { callAddon(bus_.get(), reply, "UndoCheck", "i", focus); });
     return readCode(reply, "UndoCheck");
 }
 
 int32_t BusClient::undo(int32_t focus, const std::string &inserted,
                         const std::string &replacement) {
     Message reply;
-    callAddon(bus_.get(), reply, "Undo", "iss", focus, inserted.c_str(),
-              replacement.c_str());
+    inTurn([&] {
+        callAddon(bus_.get(), reply, "Undo", "iss", focus, inserted.c_str(),
+                  replacement.c_str());
+    });
     return readCode(reply, "Undo");
 }
 
 int32_t BusClient::cue(const std::string &up, const std::string &pre,
                        const std::string &down) {
     Message reply;
-    callAddon(bus_.get(), reply, "Cue", "sss", up.c_str(), pre.c_str(),
-              down.c_str());
+    inTurn([&] {
+        callAddon(bus_.get(), reply, "Cue", "sss", up.c_str(), pre.c_str(),
+                  down.c_str());
+    });
     return readCode(reply, "Cue");
 }
 
 KeyReply BusClient::key(int32_t focus, const std::string &keys) {
     Message reply;
-    callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
+    inTurn([&] {
+        callAddon(bus_.get(), reply, "Key", "is", focus, keys.c_str());
+    });
     KeyReply key;
     checkRead(sd_bus_message_read(reply.get, "ii", &key.code, &key.sent),
               "Key");
@@ -328,7 +317,7 @@ KeyReply BusClient::key(int32_t focus, const std::string &keys) {
 
 int32_t BusClient::cueOff() {
     Message reply;
-    callAddon(bus_.get(), reply, "CueOff", "");
+    inTurn([&] { callAddon(bus_.get(), reply, "CueOff", ""); });
     return readCode(reply, "CueOff");
 }
 
@@ -363,16 +352,6 @@ int BusClient::onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
     if (sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) >= 0 &&
         self->daemon_ != newOwner) {
         self->daemonLeft_ = true;
-    }
-    return 0;
-}
-
-int BusClient::onNameLost(sd_bus_message *message, void *userdata,
-                          sd_bus_error *) {
-    const char *name = nullptr;
-    if (sd_bus_message_read(message, "s", &name) >= 0 &&
-        std::strcmp(name, ownerName) == 0) {
-        static_cast<BusClient *>(userdata)->nameLost_ = true;
     }
     return 0;
 }
@@ -434,8 +413,7 @@ BusClient::next(std::optional<std::chrono::steady_clock::time_point> deadline,
             throw busFailure("fcitx5 left the session bus");
         }
         if (nameLost_) {
-            throw Failure(ExitStatus::denied, std::string("lost ") + ownerName +
-                                                  " to another program");
+            throw nameGone();
         }
         int r = sd_bus_process(bus_.get(), nullptr);
         if (r < 0) {

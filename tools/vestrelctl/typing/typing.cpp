@@ -21,80 +21,79 @@
 namespace vestrelctl {
 namespace {
 
-// How far a text got, and why it stopped when it did not get through.
-struct Typed {
-    uint64_t delivered = 0;
-    uint64_t total = 0;
-    // The field is password or sensitive: no count may be told.
-    bool secret = false;
-    // Empty when every code point arrived.
-    std::string stop;
-
-    std::string soFar() const { return typedSoFar(delivered, total, secret); }
-};
-
 std::string howFar(const Typed &typed) {
     return typed.soFar() + ", then stopped: " + typed.stop;
 }
 
-// Waits `pauseMs` between two jobs, so that their characters keep the
-// pace; signals that come meanwhile are of no use here.
-void pauseBetweenJobs(BusClient &client, Interrupts &interrupts,
-                      int32_t pauseMs) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
-    for (;;) {
-        const auto end = client.next(deadline, &interrupts).end;
-        if (end == BusClient::WaitEnd::deadline) {
-            return;
-        }
-        if (end == BusClient::WaitEnd::interrupted) {
-            throw Failure(ExitStatus::interrupted, "interrupted");
+// The byte at which code point `count` of the UTF-8 `text` starts.
+size_t byteOfCodePoint(const std::string &text, uint64_t count) {
+    size_t at = 0;
+    for (; at < text.size(); ++at) {
+        const bool starts =
+            (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+        if (starts && count-- == 0) {
+            break;
         }
     }
+    return at;
 }
 
 // Every piece goes under the focus number the text started with, so the
 // first focus change ends the text; only a stale number before anything
-// arrived is taken as the race it is and asked again, once.
+// arrived is taken as the race it is and asked again, once. A paced job
+// that stopped because a lasting turn lent the name meanwhile goes on with
+// what it had not delivered, under the number of that moment.
 void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
              int32_t pauseMs, Typed &typed) {
-    const auto pieces = typePieces(text, pauseMs);
-    typed.total =
-        pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
+    // Resumed, the code points delivered already are left out.
+    const uint64_t base = typed.delivered;
+    const std::string rest =
+        base == 0 ? std::string() : text.substr(byteOfCodePoint(text, base));
+    const std::string &todo = base == 0 ? text : rest;
+    const auto pieces = typePieces(todo, pauseMs);
+    if (base == 0) {
+        typed.total =
+            pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
+    }
     ContextReply context = client.context();
-    typed.secret = secretKinds(context.kinds);
+    typed.secret = typed.secret || secretKinds(context.kinds);
     bool askedAgain = false;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto &piece = pieces[i];
         if (i > 0 && pauseMs > 0) {
-            pauseBetweenJobs(client, interrupts, pauseMs);
+            // Between two jobs, so that their characters keep the pace.
+            pauseFor(client, interrupts, pauseMs);
         }
         // A text of one piece goes as it stands, not copied.
         std::string part;
         if (pieces.size() > 1) {
-            part = text.substr(piece.from, piece.to - piece.from);
+            part = todo.substr(piece.from, piece.to - piece.from);
         }
+        const uint64_t lendings = client.lendings();
         const CommitReply reply =
-            client.commit(context.focus, pieces.size() > 1 ? part : text,
+            client.commit(context.focus, pieces.size() > 1 ? part : todo,
                           pauseMs > 0 ? 1 : 0, pauseMs);
-        if (reply.code == vestrel::commitStaleFocus && typed.delivered == 0 &&
-            !askedAgain) {
+        if (reply.code == vestrel::commitStaleFocus &&
+            typed.delivered == base && !askedAgain) {
             askedAgain = true;
             context = client.context();
-            typed.secret = secretKinds(context.kinds);
+            typed.secret = typed.secret || secretKinds(context.kinds);
             --i;
             continue;
         }
         if (reply.code == vestrel::commitPaced) {
             // Kept up to date, so that an interrupt can say how far it got.
-            typed.delivered = piece.before + reply.delivered;
+            typed.delivered = base + piece.before + reply.delivered;
             const CommittedSignal end =
                 awaitJob(client, interrupts, reply.job,
                          [&](const CommittedSignal &committed) {
                              typed.delivered =
-                                 piece.before + committed.delivered;
+                                 base + piece.before + committed.delivered;
                          });
+            if (end.status == vestrel::commitStopped &&
+                client.lendings() != lendings) {
+                return deliver(client, interrupts, text, pauseMs, typed);
+            }
             if (end.status != vestrel::commitDone) {
                 typed.stop = std::string(jobStatusMeaning(end.status)) +
                              " (job status " + std::to_string(end.status) + ")";
@@ -105,23 +104,8 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                          " (code " + std::to_string(reply.code) + ")";
             return;
         }
-        typed.delivered = piece.before + piece.length;
+        typed.delivered = base + piece.before + piece.length;
     }
-}
-
-// A failure on the way (an interrupt, the daemon gone) says how far the
-// text got too.
-Typed typeText(BusClient &client, Interrupts &interrupts,
-               const std::string &text, int32_t pauseMs) {
-    Typed typed;
-    try {
-        deliver(client, interrupts, text, pauseMs, typed);
-    } catch (const Failure &failure) {
-        throw Failure(failure.status,
-                      typed.soFar() + ", then: " + failure.what(),
-                      failure.errorName);
-    }
-    return typed;
 }
 
 // Why `text` cannot travel to the addon, empty when it can.
@@ -150,10 +134,10 @@ std::string wholeText(const Options &options) {
 // user may move on to another field between two utterances.
 void typeLines(const Options &options, int32_t pauseMs) {
     BusClient client;
-    client.ownName();
+    Interrupts interrupts;
+    client.ownName(BusClient::Turn::lasting, &interrupts);
     const int fd = openInput(options.file.value_or("-"));
     LineReader reader(fd, longestLine);
-    Interrupts interrupts;
     uint64_t number = 0;
     uint64_t failed = 0;
     bool anyTyped = false;
@@ -221,6 +205,33 @@ void typeLines(const Options &options, int32_t pauseMs) {
 
 } // namespace
 
+void pauseFor(BusClient &client, Interrupts &interrupts, int32_t pauseMs) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs);
+    for (;;) {
+        const auto end = client.next(deadline, &interrupts).end;
+        if (end == BusClient::WaitEnd::deadline) {
+            return;
+        }
+        if (end == BusClient::WaitEnd::interrupted) {
+            throw Failure(ExitStatus::interrupted, "interrupted");
+        }
+    }
+}
+
+Typed typeText(BusClient &client, Interrupts &interrupts,
+               const std::string &text, int32_t pauseMs) {
+    Typed typed;
+    try {
+        deliver(client, interrupts, text, pauseMs, typed);
+    } catch (const Failure &failure) {
+        throw Failure(failure.status,
+                      typed.soFar() + ", then: " + failure.what(),
+                      failure.errorName);
+    }
+    return typed;
+}
+
 void runType(const Options &options) {
     const int32_t pauseMs = pauseForDelay(options.delayMs);
     if (pauseMs != options.delayMs) {
@@ -239,7 +250,7 @@ void runType(const Options &options) {
                                                    why + "; nothing was typed");
     }
     BusClient client;
-    client.ownName();
+    client.ownName(BusClient::Turn::brief);
     if (text.empty()) {
         return;
     }

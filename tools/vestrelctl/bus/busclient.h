@@ -5,11 +5,13 @@
 #ifndef VESTRELCTL_BUSCLIENT_H
 #define VESTRELCTL_BUSCLIENT_H
 
+#include "exitstatus.h"
 #include "replies.h"
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +32,24 @@ public:
     BusClient(const BusClient &) = delete;
     BusClient &operator=(const BusClient &) = delete;
 
-    // Owns vestrel.Vestrel from now until the connection closes.
-    void ownName();
+    // How this client holds vestrel.Vestrel.
+    enum class Turn {
+        // Refused while anyone else holds it.
+        alone,
+        // Taken from a vestrelctl that lends it, or waited for behind a
+        // vestrelctl that holds it now; kept until the connection closes.
+        brief,
+        // Lent to a brief vestrelctl meanwhile: every call waits in the
+        // bus's queue until the name is back. `interrupts` end that wait.
+        lasting,
+    };
+    // Owns vestrel.Vestrel from now until the connection closes, taking
+    // turns with other vestrelctl processes as `turn` says. Held by
+    // another program, it is refused (ExitStatus::denied).
+    void ownName(Turn turn = Turn::alone, Interrupts *interrupts = nullptr);
+    // How often a lasting turn has lent the name so far: a paced job cut
+    // meanwhile was stopped by the change of owner.
+    uint64_t lendings() const { return lendings_; }
 
     ContextReply context();
     AroundReply around();
@@ -84,8 +102,29 @@ private:
     void takeInterrupt(Interrupts &interrupts);
     static int onDaemonOwnerChanged(sd_bus_message *message, void *userdata,
                                     sd_bus_error *error);
+    // Calls `handler` with every NameOwnerChanged of `name`.
+    int matchOwnerChanges(const char *name, sd_bus_message_handler_t handler);
+    // The matches for the name's changes of hands.
+    int watchTurns();
     static int onNameLost(sd_bus_message *message, void *userdata,
                           sd_bus_error *error);
+    static int onNameAcquired(sd_bus_message *message, void *userdata,
+                              sd_bus_error *error);
+    static int onOwnerChanged(sd_bus_message *message, void *userdata,
+                              sd_bus_error *error);
+    // Runs a call of the addon once this client has its turn; a lasting
+    // turn lent away just before the call has it again, and the call is
+    // made again (the addon refused it whole).
+    void inTurn(const std::function<void()> &call);
+    // Waits until this client owns the name.
+    void awaitTurn();
+    // Asks for the name as the turn says; true once this client owns it.
+    bool requestTurn();
+    // Whether the name's owner now is known to run another program than
+    // this one.
+    bool heldByAnotherProgram();
+    Failure heldByAnother();
+    Failure nameGone();
     // Who holds vestrel.Vestrel, as far as the bus tells.
     std::string describeHolder();
 
@@ -97,6 +136,11 @@ private:
     std::string daemon_;
     bool daemonLeft_ = false;
     bool nameLost_ = false;
+    Turn turn_ = Turn::alone;
+    Interrupts *turnInterrupts_ = nullptr;
+    bool owning_ = false;
+    bool ownerChanged_ = false;
+    uint64_t lendings_ = 0;
     std::deque<InputSignal> signals_;
     // An interrupt taken while signals sent before it were still on their
     // way: told once those are.

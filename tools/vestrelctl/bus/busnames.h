@@ -10,6 +10,9 @@ inline constexpr char fcitxName[] = "org.fcitx.Fcitx5";
 inline constexpr char objectPath[] = "/vestrel/Input";
 inline constexpr char interfaceName[] = "vestrel.Input1";
 inline constexpr char ownerName[] = "vestrel.Vestrel";
+// The bus itself, which tells who owns a name.
+inline constexpr char driverName[] = "org.freedesktop.DBus";
+inline constexpr char driverPath[] = "/org/freedesktop/DBus";
 
 } // namespace vestrelctl
 

@@ -1,0 +1,212 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
+"""What the typers' end-to-end tests share: vestrelctl under the
+keystroke typers' names, through the links of the build tree, with the
+command lines real tools run. Where the real typer works (xdotool with
+ASCII under X) it types the same command lines into the same field, and
+both must leave the same bytes. The real wtype drops characters on sway
+with fcitx5 running ("Hllo, world"), so there the stand-in is held to the
+text alone. This module holds no test case of its own."""
+
+import os
+import shutil
+import subprocess
+import threading
+from itertools import product
+
+from texts import MIXED
+from vestrel_harness import build_dir, wait_until
+
+LINKS = os.path.join(build_dir(), "tools", "vestrelctl", "typers-build")
+VESTRELCTL = os.path.join(build_dir(), "tools", "vestrelctl", "vestrelctl")
+# Found before the links go first on PATH.
+REAL = {"xdotool": shutil.which("xdotool")}
+
+
+def step(*args, stdin=b""):
+    return (list(args), stdin)
+
+
+# Scripts of one tool: a name, the runs in turn, and the text they leave.
+XDOTOOL = [
+    ("text after --", [step("type", "--clearmodifiers", "--",
+                            "Hello, world")], "Hello, world"),
+    ("paced, with a unit", [step("type", "--delay=20ms", "abc xyz")],
+     "abc xyz"),
+    ("revising dictation", [step("type", "hello wold"),
+                            step("key", "BackSpace", "BackSpace"),
+                            step("type", "rld")], "hello world"),
+    ("revising on one command line",
+     [step("type", "hello wold"),
+      step("key", "BackSpace", "BackSpace", "type", "rld")], "hello world"),
+    ("a pass menu's password on standard input",
+     [step("type", "--clearmodifiers", "--file", "-", stdin=b"s3cret pw")],
+     "s3cret pw"),
+]
+# A password typer's ways to fill a login form: keys between the texts, or
+# a tab and a line feed in the text, which xdotool types as those keys.
+XDOTOOL_LOGINS = [
+    [step("type", "--", "user"), step("key", "Tab"),
+     step("type", "--", "pass"), step("key", "Return")],
+    [step("type", "--clearmodifiers", "user\tpass\n")],
+]
+# Only the stand-in types these as they are: the real xdotool garbles
+# text beyond ASCII.
+XDOTOOL_OWN = [
+    ("mixed scripts and emoji", [step("type", "--", MIXED)], MIXED),
+    ("arguments one after the other", [step("type", "Привет", " ", "мир")],
+     "Привет мир"),
+]
+YDOTOOL = [
+    ("1.x: revising with key codes",
+     [step("type", "hello wold"),
+      step("key", "14:1", "14:0", "14:1", "14:0"),
+      step("type", "--key-delay", "15", "rld")], "hello world"),
+    ("0.1.8: a wait, then keys by name",
+     [step("type", "--delay", "20", "hello wold"),
+      step("key", "backspace", "backspace"), step("type", "rld")],
+     "hello world"),
+]
+DOTOOL = [
+    ("a dictation session on standard input",
+     [step(stdin="typedelay 12\ntype hello wold\nkey backspace backspace\n"
+                 "frobnicate\ntype rld\n".encode())], "hello world"),
+]
+WTYPE = [
+    ("text", [step("Hello, world")], "Hello, world"),
+    ("paced, after --", [step("-d", "15", "--", "-abc")], "-abc"),
+    ("revising dictation", [step("hello wold"),
+                            step("-s", "5", "-k", "backSpace", "-k",
+                                 "backSpace"),
+                            step("rld")], "hello world"),
+    ("standard input", [step("-", stdin=b"from a pipe")], "from a pipe"),
+    ("mixed scripts and emoji", [step(MIXED)], MIXED),
+]
+
+
+class Run:
+    """One typer process with its environment; its output is read while
+    the test's loop goes on (the fields answer on that loop)."""
+
+    def __init__(self, session, argv, stdin):
+        env = session.app_env(PATH=LINKS + os.pathsep + os.environ["PATH"])
+        self.process = subprocess.Popen(
+            argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE)
+        self.out = []
+        self.readers = [threading.Thread(target=self._read, args=(s,))
+                        for s in (self.process.stdout, self.process.stderr)]
+        for reader in self.readers:
+            reader.start()
+        self.process.stdin.write(stdin)
+        self.process.stdin.close()
+
+    def _read(self, stream):
+        with stream:
+            self.out.append(stream.read().decode(errors="replace"))
+
+    def finish(self, timeout=20.0):
+        wait_until(lambda: self.process.poll() is not None, timeout,
+                   what=f"the end of {self.process.args}")
+        for reader in self.readers:
+            reader.join()
+        return self.process.returncode, "".join(self.out)
+
+
+def run_typer(session, argv, stdin=b""):
+    """Runs a typer to its end; returns its status and its output."""
+    return Run(session, argv, stdin).finish()
+
+
+def clear_form(app):
+    """Empties both fields of ``app`` and focuses field 1."""
+    # The application reads one command at a time: the next goes once
+    # this one is answered.
+    since = len(app.messages)
+    app.command("clear")
+    wait_until(lambda: any(m["event"] == "state" and m["fields"] == ["", ""]
+                           for m in app.messages[since:]),
+               what="empty fields")
+    app.focus(1)
+
+
+class TyperChecks:
+    """Mixed into a route case that gives ``shown()`` (what the field
+    holds), ``reset()`` (an empty field with focus), ``runs()``, the
+    tools with their scripts for this target, and ``own_tool``, the typer
+    of its display."""
+
+    def typing(self, text):
+        """The arguments with which ``own_tool`` types ``text``."""
+        return ["type", text] if self.own_tool == "xdotool" else [text]
+
+    def typer(self, argv, stdin=b""):
+        return run_typer(self.session, argv, stdin)
+
+    def play(self, program, script):
+        for args, stdin in script:
+            status, output = self.typer([program, *args], stdin)
+            self.assertEqual(status, 0, f"{program} {args}: {output}")
+
+    def check_scripts(self, tool, scripts, real=None):
+        programs = [os.path.join(LINKS, tool)] + ([real] if real else [])
+        for name, script, text in scripts:
+            for program in programs:
+                with self.subTest(program=program, script=name):
+                    self.reset()
+                    self.play(program, script)
+                    self.wait_shown(text)
+
+    def test_typers_command_lines(self):
+        for tool, scripts, real in self.runs():
+            self.check_scripts(tool, scripts, real)
+
+    def test_the_vestrelctl_form_is_the_same(self):
+        self.reset()
+        self.assertEqual(self.typer([VESTRELCTL, self.own_tool,
+                                     *self.typing("x")]), (0, ""))
+        self.wait_shown("x")
+
+    def test_nothing_meant_otherwise_is_typed(self):
+        """A key, option or command not understood types nothing at all,
+        even what came before it on the line."""
+        refused = {
+            "xdotool": [["type", "--bogus", "x"], ["key", "a", "return"],
+                        ["frobnicate"]],
+            "wtype": [["ok", "-k", "nosuch"], ["-x", "ok"], ["-M", "hyper"]],
+        }[self.own_tool]
+        self.reset()
+        for args in refused:
+            with self.subTest(args=args):
+                status, output = self.typer([os.path.join(LINKS,
+                                                          self.own_tool),
+                                             *args])
+                self.assertEqual(status, 1)
+                self.assertIn("nothing was typed", output)
+        # What the field shows is what a later text puts after nothing.
+        self.play(os.path.join(LINKS, self.own_tool),
+                  [step(*self.typing("end"))])
+        self.wait_shown("end")
+
+
+class FormChecks(TyperChecks):
+    """A GTK application with two Entries, a login form (``app``)."""
+
+    def reset(self):
+        clear_form(self.app)
+
+    def shown(self):
+        return self.app.text(1)
+
+    def check_password_typer(self, programs, scripts):
+        """Each of ``scripts`` types user, Tab, pass and Return."""
+        for program, script in product(programs, scripts):
+            with self.subTest(program=program, script=script):
+                before = self.app.activations(2)
+                self.reset()
+                self.play(program, script)
+                self.app.wait_state(lambda s: s["fields"] == ["user", "pass"]
+                                    and s["focus"] == 2,
+                                    what="user in field 1, pass in field 2")
+                wait_until(lambda: self.app.activations(2) == before + 1,
+                           what="Return in field 2")

@@ -1,0 +1,185 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "planrunner.h"
+
+#include "busclient.h"
+#include "codes.h"
+#include "dbusstring.h"
+#include "exitstatus.h"
+#include "input.h"
+#include "interrupts.h"
+#include "realxdotool.h"
+#include "typeplan.h"
+#include "typing.h"
+
+#include "inserter.h"
+#include "requestlimits.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace vestrelctl {
+namespace {
+
+using typers::Step;
+
+// A forwarded key goes into the application's own event queue, while a
+// commit is applied as it arrives: a text committed right after a key can
+// overtake it. Text waits this long after keys and window commands, which
+// also lets a focus they move reach fcitx5 before the text asks which
+// field has focus.
+constexpr int32_t keySettleMs = 50;
+
+// The longest line of input typed as one text.
+constexpr size_t longestInputLine = 1 << 20;
+
+std::string plural(uint64_t count, const char *what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+std::string joined(const std::vector<std::string> &words) {
+    std::string line;
+    for (const auto &word : words) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
+} // namespace
+
+PlanRunner::PlanRunner(BusClient &client, Interrupts &interrupts,
+                       std::string tool)
+    : client_(client), interrupts_(interrupts), tool_(std::move(tool)) {}
+
+std::string PlanRunner::arrived() const {
+    // As the addon's log keeps it: no length of what went into a secret
+    // field.
+    const std::string text =
+        secret_ ? "text into a password or sensitive field (how much is "
+                  "not told)"
+                : plural(characters_, "character");
+    return text + " and " + plural(keys_, "key") + " arrived";
+}
+
+void PlanRunner::recount() {
+    characters_ = 0;
+    keys_ = 0;
+    secret_ = false;
+}
+
+void PlanRunner::run(const std::vector<Step> &steps, bool last) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        switch (step.kind) {
+        case Step::Kind::text:
+            text(step);
+            break;
+        case Step::Kind::key: {
+            // Keys in a row go in one call, at most as many as it takes.
+            std::vector<std::string> chords = {chordText(step.chord)};
+            while (i + 1 < steps.size() &&
+                   steps[i + 1].kind == Step::Kind::key &&
+                   chords.size() < vestrel::maxChords) {
+                chords.push_back(chordText(steps[++i].chord));
+            }
+            keys(chords);
+            break;
+        }
+        case Step::Kind::pause:
+            pauseFor(client_, interrupts_, static_cast<int32_t>(step.pauseMs));
+            break;
+        case Step::Kind::input:
+            input(step);
+            break;
+        case Step::Kind::xdotool:
+            xdotool(step, last && i + 1 == steps.size());
+            break;
+        }
+    }
+    // The next typer may start at once: what it commits must not overtake
+    // these keys either.
+    if (last && unsettled_) {
+        pauseFor(client_, interrupts_, keySettleMs);
+    }
+}
+
+void PlanRunner::text(const Step &step) {
+    if (const auto bad = firstBadByte(step.text)) {
+        throw Failure(ExitStatus::invalidArgs,
+                      "the text cannot be typed: byte " + std::to_string(*bad) +
+                          " is a NUL, not valid UTF-8, or a noncharacter");
+    }
+    if (unsettled_) {
+        pauseFor(client_, interrupts_, keySettleMs);
+        unsettled_ = false;
+    }
+    const int32_t pauseMs =
+        std::min(pauseForDelay(step.paceMs), vestrel::maxPauseMs);
+    const Typed typed = typeText(client_, interrupts_, step.text, pauseMs);
+    characters_ += typed.delivered;
+    secret_ = secret_ || typed.secret;
+    if (!typed.stop.empty()) {
+        throw Failure(ExitStatus::refused, typed.stop);
+    }
+}
+
+// Under the focus number of their moment: the key before may have moved
+// the focus. A stale number is asked again, once, since nothing of these
+// keys went anywhere yet.
+void PlanRunner::keys(const std::vector<std::string> &chords) {
+    const std::string line = joined(chords);
+    KeyReply reply = client_.key(client_.context().focus, line);
+    if (reply.code == vestrel::keyStaleFocus) {
+        reply = client_.key(client_.context().focus, line);
+    }
+    keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
+    unsettled_ = true;
+    if (reply.code != vestrel::keySent) {
+        throw Failure(ExitStatus::refused,
+                      std::string(keyCodeMeaning(reply.code)) + " (code " +
+                          std::to_string(reply.code) + ")");
+    }
+}
+
+// Line by line as the input comes, each line with its line feed.
+void PlanRunner::input(const Step &step) {
+    const int fd = openInput(step.text);
+    LineReader reader(fd, longestInputLine);
+    bool open = true;
+    while (open) {
+        const auto wait = client_.next(std::nullopt, &interrupts_, fd);
+        if (wait.end == BusClient::WaitEnd::interrupted) {
+            throw Failure(ExitStatus::interrupted, "interrupted");
+        }
+        if (wait.end != BusClient::WaitEnd::input) {
+            continue;
+        }
+        open = reader.fill();
+        if (!open && !reader.error().empty()) {
+            throw Failure(ExitStatus::invalidArgs,
+                          "cannot read " + step.text + ": " + reader.error());
+        }
+        while (const auto line = reader.next()) {
+            if (line->overlong) {
+                throw Failure(ExitStatus::invalidArgs,
+                              "a line of " + step.text + " is longer than " +
+                                  std::to_string(longestInputLine) + " bytes");
+            }
+            run(typers::textSteps(line->text + (line->terminated ? "\n" : ""),
+                                  step.paceMs, step.chord.modifiers),
+                false);
+        }
+    }
+    if (fd != STDIN_FILENO) {
+        close(fd);
+    }
+}
+
+void PlanRunner::xdotool(const Step &step, bool last) {
+    runWindowCommands(tool_, step.args, last);
+    unsettled_ = true;
+}
+
+} // namespace vestrelctl

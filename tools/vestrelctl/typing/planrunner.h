@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// Carries out a typer's plan through the addon: text by Commit, keys by
+// Key, pauses on the bus's clock, window commands by the real xdotool,
+// input read and typed as it comes. Keeps count of what arrived.
+#ifndef VESTRELCTL_PLANRUNNER_H
+#define VESTRELCTL_PLANRUNNER_H
+
+#include "plan.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vestrelctl {
+
+class BusClient;
+class Interrupts;
+
+class PlanRunner {
+public:
+    // `tool` names the typer in what it says on stderr.
+    PlanRunner(BusClient &client, Interrupts &interrupts, std::string tool);
+
+    // Runs the steps in order; throws Failure at the first that does not
+    // get through. `last`: nothing follows these steps.
+    void run(const std::vector<typers::Step> &steps, bool last);
+
+    // "5 characters and 2 keys arrived", counted since `recount`.
+    std::string arrived() const;
+    void recount();
+
+private:
+    void text(const typers::Step &step);
+    void keys(const std::vector<std::string> &chords);
+    void input(const typers::Step &step);
+    void xdotool(const typers::Step &step, bool last);
+
+    BusClient &client_;
+    Interrupts &interrupts_;
+    std::string tool_;
+    uint64_t characters_ = 0;
+    uint64_t keys_ = 0;
+    // Some of the text went into a password or sensitive field.
+    bool secret_ = false;
+    // A key or a window command went last: the application may not have
+    // handled it yet.
+    bool unsettled_ = false;
+};
+
+} // namespace vestrelctl
+
+#endif // VESTRELCTL_PLANRUNNER_H
