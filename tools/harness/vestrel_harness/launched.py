@@ -17,8 +17,8 @@ import time
 import dbus
 
 from .daemon import (BASE_ADDONS, FCITX_NAME, FRONTEND_INTERFACE,
-                     FRONTEND_PATH, INPUT_INTERFACE, INPUT_PATH,
-                     SYSTEM_ADDON_DIR, DaemonLog, _answers)
+                     FRONTEND_PATH, INPUT_INTERFACE, INPUT_PATH, DaemonLog,
+                     _answers, daemon_environment)
 from .processes import CannotRun, Child, log_tail
 from .waiting import wait_until
 
@@ -26,10 +26,12 @@ from .waiting import wait_until
 WAYLAND_NAME = "wayland-0"
 # The parent-death signal ends the daemon with the compositor even when the
 # compositor is killed; the compositor keeps WAYLAND_SOCKET, the daemon's
-# connection, open for it.
+# connection, open for it. The daemon works in the session's directory,
+# as start_fcitx5's does.
 _WRAPPER = """#!/bin/sh
 {exports}
 unset DISPLAY
+cd {workdir}
 exec setpriv --pdeathsig TERM {command} >> {log} 2>&1
 """
 
@@ -52,9 +54,8 @@ def start_with_input_method(name, command_of, compositor_env, workdir,
     ``LaunchedProcess``, which ends with the compositor.
     """
     log_path = os.path.join(workdir, "fcitx5.log")
-    wrapper = _write_wrapper(workdir, log_path, dict(
-        env, FCITX_ADDON_DIRS=f"{addon_dir}:{SYSTEM_ADDON_DIR}",
-        FCITX_DATA_DIRS=data_dir), [
+    wrapper = _write_wrapper(workdir, log_path,
+                             daemon_environment(env, addon_dir, data_dir), [
         "fcitx5", "--disable=all",
         "--enable=" + ",".join(BASE_ADDONS + tuple(addons)),
         "--verbose=" + log_rules])
@@ -92,7 +93,7 @@ def _write_wrapper(workdir, log_path, env, command):
         f.write(_WRAPPER.format(
             exports="\n".join(f"export {key}={shlex.quote(value)}"
                               for key, value in sorted(env.items())),
-            log=shlex.quote(log_path),
+            workdir=shlex.quote(workdir), log=shlex.quote(log_path),
             command=" ".join(shlex.quote(word) for word in command)))
     os.chmod(path, 0o755)
     return path
