@@ -14,14 +14,11 @@ struct UndoApp {
 };
 
 // Debian's Telegram Desktop names itself "telegram-desktop", the upstream
-// build "Telegram". gedit and mousepad each took fifty undos of mixed text
-// in a row under X (test/e2e/test_undo_editors.py).
+// build "Telegram".
 constexpr UndoApp undoApps[] = {
     {"xed", DisplayKind::X11},
     {"Telegram", DisplayKind::X11},
     {"telegram-desktop", DisplayKind::X11},
-    {"gedit", DisplayKind::X11},
-    {"mousepad", DisplayKind::X11},
     {"kate", DisplayKind::Wayland},
     {"Telegram", DisplayKind::Wayland},
     {"telegram-desktop", DisplayKind::Wayland},
