@@ -38,10 +38,11 @@ class Child:
             they go to /dev/null unless ``stdout`` is given.
         stdout, stdin: passed to subprocess.Popen (e.g. subprocess.PIPE).
         pass_fds: descriptors the child inherits under the same numbers.
+        cwd: the child's working directory; by default this process's.
     """
 
     def __init__(self, argv, env, log_path=None, stdout=None, stdin=None,
-                 pass_fds=()):
+                 pass_fds=(), cwd=None):
         self.before_close = []
         self._log = open(log_path, "ab") if log_path else None
         out = stdout if stdout is not None else (
@@ -50,7 +51,7 @@ class Child:
         self.process = subprocess.Popen(
             argv, env=env, stdin=stdin if stdin is not None
             else subprocess.DEVNULL, stdout=out, stderr=err,
-            pass_fds=pass_fds, close_fds=True,
+            pass_fds=pass_fds, close_fds=True, cwd=cwd,
             preexec_fn=_die_with_parent(os.getpid()))
 
     @property
