@@ -46,8 +46,8 @@ private:
 // given. The first match wins: what the lexer found wrong comes before
 // what the parser expected instead, which follows a "; ".
 std::string reason(std::string what, const std::string &lastToken) {
-    // The one part of nlohmann's message that quotes the caller's bytes,
-    // which must not match below.
+    // Where nlohmann quotes the caller's bytes, which must not match below
+    // (an overflowing number, quoted too, has no letters that could).
     const std::string quoted = "; last read: '" + lastToken + "'";
     if (const size_t at = what.find(quoted); at != std::string::npos) {
         what.erase(at, quoted.size());
