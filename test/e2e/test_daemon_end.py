@@ -24,6 +24,7 @@ class DaemonEndTest(SessionCase):
         wait_until(lambda: os.waitid(os.P_PID, pid, os.WEXITED |
                                      os.WNOHANG | os.WNOWAIT),
                    what="the daemon's end")
+        log = session.log.text()
         with self.assertRaises(DaemonFault) as fault:
             session.stop()
         if sanitizer_environment():
@@ -32,9 +33,15 @@ class DaemonEndTest(SessionCase):
                 r"^fcitx5 exited with status 1 after a sanitizer report:\n"
                 r"==\d+==ERROR: AddressSanitizer: SEGV ")
         else:
+            # The daemon's own crash lines head a stack whose depth
+            # depends on where the signal found it: the fault shows the
+            # log's last lines, which may begin inside that stack.
+            self.assertIn("Get Signal No.: 11", log)
             self.assertRegex(str(fault.exception),
                              r"^fcitx5 exited with status -11; its log "
-                             r"ends:\n(.*\n)*Fcitx .* Get Signal No\.: 11\n")
+                             r"ends:\n")
+            self.assertTrue(str(fault.exception).endswith(
+                log.splitlines()[-1]))
 
 
 if __name__ == "__main__":
