@@ -53,11 +53,15 @@ class Child:
         stdout, stdin: passed to subprocess.Popen (e.g. subprocess.PIPE).
         pass_fds: descriptors the child inherits under the same numbers.
         cwd: the child's working directory; by default this process's.
+        own_group: the child leads a process group of its own, and its
+            stop ends the whole group: for a program whose forked helpers
+            may outlive it.
     """
 
     def __init__(self, argv, env, log_path=None, stdout=None, stdin=None,
-                 pass_fds=(), cwd=None):
+                 pass_fds=(), cwd=None, own_group=False):
         self.before_close = []
+        self._own_group = own_group
         self._log = open(log_path, "ab") if log_path else None
         out = stdout if stdout is not None else (
             self._log or subprocess.DEVNULL)
@@ -66,6 +70,7 @@ class Child:
             argv, env=env, stdin=stdin if stdin is not None
             else subprocess.DEVNULL, stdout=out, stderr=err,
             pass_fds=pass_fds, close_fds=True, cwd=cwd,
+            start_new_session=own_group,
             preexec_fn=_die_with_parent(os.getpid()))
 
     @property
@@ -122,6 +127,11 @@ class Child:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self._own_group:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         while self.before_close:
             self.before_close.pop()()
         for stream in (self.process.stdin, self.process.stdout):

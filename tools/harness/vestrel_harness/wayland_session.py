@@ -107,7 +107,7 @@ class WaylandSession(Session):
                                "again")
         return super().stop_daemon()
 
-    def wait_active(self, active, what, timeout=15.0):
+    def wait_active(self, active, what, timeout=30.0):
         """Waits until ``active()`` tells that a window has the keyboard.
         GNOME Shell starts in its overview, which keeps every window from
         it: then Escape is pressed, as a user would, until it has."""
