@@ -32,7 +32,9 @@ import dbus  # noqa: E402
 from vestrel_harness import Session, become_subreaper  # noqa: E402
 from vestrel_harness.daemon import (FCITX_NAME, FRONTEND_INTERFACE,  # noqa
                                     FRONTEND_PATH, SYSTEM_ADDON_DIR)
-from vestrel_harness.fieldapps import TimedGtkFieldApp  # noqa: E402
+from vestrel_harness.fieldapps import (TimedGtkFieldApp,  # noqa: E402
+                                       gtk_on_wayland)
+from vestrel_harness.wayland_session import WaylandSession  # noqa: E402
 from vestrel_harness.processes import Child  # noqa: E402
 from vestrel_harness.waiting import pump, wait_until  # noqa: E402
 
@@ -69,12 +71,12 @@ def us(value):
     return f"{value:.1f} µs" if value < 1000 else f"{value / 1000:.2f} ms"
 
 
-def addon_dirs(build, workdir):
-    """One directory with the addon and the floor addon, as both addon
-    and data directory."""
+def addon_dirs(build, workdir, addon_build):
+    """One directory with the addon (of ``addon_build``) and the floor
+    addon, as both addon and data directory."""
     path = os.path.join(workdir, "addons")
     os.makedirs(os.path.join(path, "addon"))
-    for source in (os.path.join(build, "src", "addon"),
+    for source in (os.path.join(addon_build, "src", "addon"),
                    os.path.join(build, "bench", "floor")):
         for name in os.listdir(source):
             if name.endswith(".so"):
@@ -95,35 +97,43 @@ def run_driver(build, session, *args):
     return json.loads(out)
 
 
-def bench_session(build, workdir, x11=False):
-    path = addon_dirs(build, workdir) if not os.path.exists(
+def bench_session(build, workdir, addon_build, x11=False):
+    path = addon_dirs(build, workdir, addon_build) if not os.path.exists(
         os.path.join(workdir, "addons")) else os.path.join(workdir, "addons")
     return Session(addon_dir=path, data_dir=path, x11=x11,
                    extra_addons=("vestrelfloor",), log_rules="vestrel=4")
 
 
+SCRIPTS = ("ascii", "cyrillic", "cjk", "emoji")
+
+
 def queries(report, build, session, reps):
     rows = []
-    for label, points, n in (("empty", 0, reps), ("20 k", 20000, reps),
-                             ("64 KiB", 65536, reps),
-                             ("200 k", 200000, reps // 2),
-                             ("1 MiB", MIB, reps // 4)):
-        figures = run_driver(build, session, "calls", points, n)
-        ping = figures["Ping"]["median"]
-        row = [label, us(ping)]
-        for name in ("Context", "Around", "UndoCheck"):
-            row.append(f"{us(figures[name]['median'])} "
-                       f"({ratio(figures[name]['median'], ping)})")
-        row.append(f"{figures['undoCheckAnsweredZero']} of {n}")
-        rows.append(row)
+    sizes = (("empty", 0, reps), ("20 k", 20000, reps),
+             ("64 KiB", 65536, reps), ("200 k", 200000, reps // 2),
+             ("1 MiB", MIB, reps // 4))
+    for script in SCRIPTS:
+        for label, points, n in sizes:
+            # Beyond ASCII, the sizes where the scan of the text shows.
+            if script != "ascii" and points not in (65536, MIB):
+                continue
+            figures = run_driver(build, session, "calls", points, n, script)
+            ping = figures["Ping"]["median"]
+            row = [script, label, us(ping)]
+            for name in ("Context", "Around", "UndoCheck"):
+                row.append(f"{us(figures[name]['median'])} "
+                           f"({ratio(figures[name]['median'], ping)})")
+            row.append(f"{figures['undoCheckAnsweredZero']} of {n}")
+            rows.append(row)
     report.table(
         "Context, Around and UndoCheck against Ping",
         "Medians of interleaved calls from one connection that is both the "
-        "owner and the field (ASCII text, the cursor at its end, a "
-        "confirmed undo ticket for UndoCheck); the floor is a "
-        "`Peer.Ping` to the daemon's connection in the same loop.",
-        ["field text", "Ping (floor)", "Context", "Around", "UndoCheck",
-         "UndoCheck answered 0"], rows)
+        "owner and the field (words of one script, the cursor at the end "
+        "of the text, so the whole text lies before it; a confirmed undo "
+        "ticket for UndoCheck); the floor is a `Peer.Ping` to the daemon's "
+        "connection in the same loop; sizes in bytes.",
+        ["script", "field text", "Ping (floor)", "Context", "Around",
+         "UndoCheck", "UndoCheck answered 0"], rows)
 
 
 def commits(report, build, session, reps):
@@ -149,6 +159,55 @@ def commits(report, build, session, reps):
         ["field text", "floor Commit", "Commit", "ratio",
          "report + Ping after floor", "report + Ping after Commit",
          "ratio"], rows)
+
+
+def first_commits(report, build, session, reps):
+    rows = []
+    for script in ("ascii", "cyrillic"):
+        for label, points in (("64 KiB", 65536), ("1 MiB", MIB)):
+            figures = run_driver(build, session, "first", points, reps,
+                                 script)
+            floor = figures["floor Commit"]["median"]
+            commit = figures["first Commit"]["median"]
+            rows.append([script, label, us(floor), us(commit),
+                         ratio(commit, floor)])
+    report.table(
+        "The first Commit after the field's text changed",
+        f"Commit of 100 characters right after the field reported a text "
+        f"changed at its start (so nothing kept from the last Commit "
+        f"holds), against the floor addon's Commit after the same change; "
+        f"medians of {reps} of each, in turns.",
+        ["script", "field text", "floor Commit", "Commit", "ratio"], rows)
+
+
+def pipelined(report, build, session):
+    rows = []
+    for label, points, commits in (("64 KiB", 65536, 2000),
+                                   ("1 MiB", MIB, 300)):
+        for reports in (1, 0):
+            figures = run_driver(build, session, "pipeline", points, commits,
+                                 reports)
+            # The driver gives commits per second in the median's field.
+            floor = figures["floor"]["median"]
+            rate = figures["Commit"]["median"]
+            floor_cpu = figures["floor CPU"]["median"]
+            cpu = figures["Commit CPU"]["median"]
+            rows.append([label, "yes" if reports else "no",
+                         commits, f"{floor:.0f}/s", f"{rate:.0f}/s",
+                         ratio(rate, floor), us(floor_cpu), us(cpu),
+                         ratio(cpu, floor_cpu)])
+    report.table(
+        "Pipelined one-piece Commits, 32 in flight",
+        "Commits of 100 characters per second, 32 calls in flight from one "
+        "connection, against the floor addon's; five rounds of each in "
+        "turns, medians. A field that reports its text back after each "
+        "commit, and one that does not (every Commit then finds the "
+        "field's text as the last one did). The rate swings with the "
+        "machine's other work; the daemon's CPU time a commit (its event "
+        "loop thread, from /proc) does not.",
+        ["field text", "reports back", "commits a round", "floor", "Commit",
+         "rate ratio (higher is better)", "daemon CPU a floor commit",
+         "a Commit", "CPU ratio"], rows)
 
 
 def stalls(report, build, session, reps):
@@ -204,16 +263,24 @@ def pacing(report, build, session):
         line = session.log.wait_next("Commit:", seen)
         found = re.search(r"наибольшее опоздание (-?\d+) мкс", line)
         own = int(found.group(1)) if found else float("nan")
+        total = figures["totalMs"]
+        plan = figures["planMs"]
         rows.append([label, figures["arrived"], us(late["median"]),
-                     us(late["p99"]), us(late["max"]), us(own)])
+                     us(late["p99"]), us(late["max"]), us(own),
+                     f"{total:.0f} ms", f"{plan} ms",
+                     f"{(total / plan - 1) * 100:+.1f}%"])
     report.table(
         "Pacing: 200 chunks at 10 ms",
         "Lateness of each chunk at the field: its gap to the previous "
         "chunk's arrival minus 10 ms; the job's own largest lateness from "
-        "its log line. The load is one busy process per core, started and "
-        "ended by the benchmark.",
+        "its log line; the job's total time from the call to the last "
+        "chunk's arrival against its plan of 199 pauses (the timer, armed "
+        "after each chunk with 1 ms accuracy, fires up to a millisecond "
+        "late each time, which adds up). The load is one busy process per "
+        "core, started and ended by the benchmark.",
         ["load", "chunks arrived", "lateness p50", "p99", "max",
-         "job's own largest lateness"], rows)
+         "job's own largest lateness", "total", "plan", "over the plan"],
+        rows)
 
 
 class PlainSession(Session):
@@ -272,47 +339,98 @@ def key_events(report, build, session, reps):
         ["run", "without the addon (floor)", "with the addon", "ratio"], rows)
 
 
-def gtk_typing(report, build, workdir):
+TYPING_TEXTS = {
+    "ASCII": ("The quick brown fox jumps over the lazy dog. " * 5)[:200],
+    "Cyrillic": ("Съешь же ещё этих мягких французских булок. " * 5)[:200],
+}
+
+
+def type_into(app, session, argv, expected, quiet=1.0, limit=60.0):
+    """Runs a typing tool into the app's focused first field; returns the
+    time from the start to the field's last change, and how many of the
+    expected characters arrived correct and in order. The field counts as
+    done once it has not changed for ``quiet`` seconds."""
+    before = app.text(1)
+    seen = len(app.messages)
+    start = time.monotonic()
+    tool = subprocess.Popen(argv, env=session.app_env(),
+                            stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    deadline = start + limit
+    last = start
+    while time.monotonic() < deadline:
+        pump(0.05)
+        changes = [when for when, message in
+                   zip(app.arrivals[seen:], app.messages[seen:])
+                   if message["event"] in ("insert", "delete")]
+        if changes:
+            last = changes[-1]
+        if tool.poll() is not None and time.monotonic() - max(
+                last, start) >= quiet:
+            break
+    if tool.poll() is None:
+        tool.kill()
+    tool.wait()
+    typed = app.text(1)
+    typed = typed[len(before):] if typed.startswith(before) else typed
+    correct = 0
+    for got, want in zip(typed, expected):
+        if got != want:
+            break
+        correct += 1
+    return last - start, correct
+
+
+def typing_rows(app, session, tools):
+    """Each tool's figures for each text, into the app's first field; the
+    app is ended after."""
     rows = []
-    texts = {"ASCII": ("The quick brown fox jumps over the lazy dog. " * 5)
-             [:200],
-             "Cyrillic": ("Съешь же ещё этих мягких французских булок. " * 5)
-             [:200]}
+    try:
+        app.wait_ready()
+        app.focus(1)
+        for script, text in TYPING_TEXTS.items():
+            for name, argv in tools:
+                took, correct = type_into(app, session, argv + [text], text)
+                rows.append([script, name, f"{took * 1000:.1f} ms",
+                             f"{correct} of {len(text)}"])
+    finally:
+        app.quit()
+    return rows
+
+
+def gtk_typing(report, build, workdir, addon_build):
     vestrelctl = os.path.join(build, "tools", "vestrelctl", "vestrelctl")
-    with bench_session(build, workdir, x11=True) as session:
-        app = TimedGtkFieldApp(session, "xed")
-        try:
-            app.wait_ready()
-            app.focus(1)
-            for script, text in texts.items():
-                for tool in ("vestrelctl commit", "xdotool type"):
-                    before = app.text(1)
-                    argv = ([vestrelctl, "commit", text] if tool.startswith(
-                        "vestrelctl") else ["xdotool", "type", text])
-                    start = time.monotonic()
-                    subprocess.run(argv, env=session.app_env(), check=False,
-                                   stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-                    try:
-                        app.wait_state(
-                            lambda s: s["fields"][0] == before + text,
-                            timeout=10.0)
-                        took = time.monotonic() - start
-                        outcome = "intact"
-                    except Exception:  # noqa: BLE001 - a garbled text
-                        pump(1.0)
-                        took = time.monotonic() - start
-                        outcome = "garbled"
-                    rows.append([script, tool, f"{took * 1000:.1f} ms",
-                                 outcome])
-        finally:
-            app.quit()
+    with bench_session(build, workdir, addon_build, x11=True) as session:
+        rows = typing_rows(TimedGtkFieldApp(session, "xed"), session, (
+            ("vestrelctl commit", [vestrelctl, "commit"]),
+            ("vestrelctl type", [vestrelctl, "type"]),
+            ("xdotool type (12 ms delay)", ["xdotool", "type"]),
+            ("xdotool type --delay 0", ["xdotool", "type", "--delay", "0"])))
     report.table(
         "200 characters into a GTK 3 view under Xvfb",
-        "From starting the tool to the view reporting the whole text "
-        "(vestrelctl includes its own start and owner handshake; xdotool "
-        "types with its default 12 ms delay).",
-        ["text", "tool", "time", "result"], rows)
+        "From starting the tool to the view's last change (the field "
+        "counts as done after 1 s without one; vestrelctl includes its own "
+        "start and owner handshake), and how many characters arrived "
+        "correct and in order. The floor is the keystroke typer.",
+        ["text", "tool", "time to the last change", "correct, in order"],
+        rows)
+
+
+def sway_typing(report, build, workdir, addon_build):
+    vestrelctl = os.path.join(build, "tools", "vestrelctl", "vestrelctl")
+    path = os.path.join(workdir, "addons")
+    with WaylandSession("sway", addon_dir=path, data_dir=path,
+                        log_rules="vestrel=4",
+                        show_im_info=False) as session:
+        rows = typing_rows(gtk_on_wayland(session, "native"), session, (
+            ("vestrelctl type", [vestrelctl, "type"]),
+            ("wtype", ["wtype"])))
+    report.table(
+        "200 characters into a GTK 3 field on sway (native route)",
+        "As above, on sway's native route; the floor is wtype, a virtual "
+        "keyboard.",
+        ["text", "tool", "time to the last change", "correct, in order"],
+        rows)
 
 
 def core(report, build):
@@ -343,6 +461,23 @@ def core(report, build):
         "markOf the decoded code point buffer, four bytes a code point; "
         "for the others the UTF-8 text); the floor is memcpy of the same "
         "buffer.", ["text", "function", "speed", "memcpy", "ratio"], rows)
+    rows = []
+    for script in ("Ascii", "Cyrillic", "Cjk", "Emoji"):
+        for label, prefix in (("hot", ""), ("cold", "Cold")):
+            value = speed.get(f"BM_{prefix}DecodeUtf81MiB{script}")
+            floor = speed.get(f"BM_{prefix}PlainDecode1MiB{script}")
+            if value is None or not floor:
+                continue
+            rows.append([script, label, f"{value:.2f} GB/s",
+                         f"{floor:.2f} GB/s", f"{value / floor:.2f}x"])
+    report.table(
+        "decodeUtf8 against a plain loop, 1 MiB",
+        "Google Benchmark, bytes of input per second; the floor is a plain "
+        "loop that appends each code point the reader gives to a string "
+        "reserved at the input's size. Cold: every output in memory fresh "
+        "from the system, as on a first call.",
+        ["text", "call", "decodeUtf8", "plain loop", "ratio (higher is "
+         "better)"], rows)
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
     own = [e for e in results
            if "Ticket" in e["name"] or "Commit1MiB" in e["name"]]
@@ -350,10 +485,12 @@ def core(report, build):
         report.table(
             "The addon's own time on 1 MiB, in process",
             "Google Benchmark, real time: one surrounding-text update of a "
-            "1 MiB field (the host's copy of the text, made only for a live "
-            "ticket, and the inserter's check; by marks alone where the "
-            "bytes differ), and the inserter's one-piece Commit with its "
-            "undo ticket.",
+            "1 MiB field (the inserter's check of its ticket, on a view of "
+            "the text; by marks alone where the bytes cannot decide), and "
+            "the inserter's one-piece Commit with its undo ticket: of 1 MiB "
+            "into an empty field, of 100 code points into a 1 MiB field "
+            "that reported the last one, one whose text changed at its "
+            "start, and one that did not report it.",
             ["case", "time"],
             [[e["name"], us(e["real_time"] * scale[e["time_unit"]])]
              for e in own])
@@ -385,26 +522,36 @@ def machine():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True)
+    parser.add_argument("--addon-build",
+                        help="take the addon from this build instead, the "
+                        "drivers and the floor from --build: the same runs "
+                        "for another version of the addon")
     parser.add_argument("--out", default=os.path.join(_ROOT, "BENCHMARKS.md"))
     parser.add_argument("--reps", type=int, default=2000)
     parser.add_argument("--command", default="scripts/bench")
     parser.add_argument("--skip", action="append", default=[],
-                        help="leave out a measure: queries, commits, stalls, "
-                        "pacing, keys, gtk, core, wayland")
+                        help="leave out a measure: queries, commits, first, "
+                        "pipeline, stalls, pacing, keys, gtk, sway, core, "
+                        "wayland")
     args = parser.parse_args()
     become_subreaper()
     build = os.path.abspath(args.build)
+    addon_build = os.path.abspath(args.addon_build or args.build)
     report = Report()
     started = machine()
     workdir = tempfile.mkdtemp(prefix="vestrel-bench-")
     try:
         if "core" not in args.skip:
             core(report, build)
-        with bench_session(build, workdir) as session:
+        with bench_session(build, workdir, addon_build) as session:
             if "queries" not in args.skip:
                 queries(report, build, session, args.reps)
             if "commits" not in args.skip:
                 commits(report, build, session, args.reps // 2)
+            if "first" not in args.skip:
+                first_commits(report, build, session, args.reps // 8)
+            if "pipeline" not in args.skip:
+                pipelined(report, build, session)
             if "stalls" not in args.skip:
                 stalls(report, build, session, 7)
             if "pacing" not in args.skip:
@@ -412,7 +559,9 @@ def main():
             if "keys" not in args.skip:
                 key_events(report, build, session, args.reps)
         if "gtk" not in args.skip:
-            gtk_typing(report, build, workdir)
+            gtk_typing(report, build, workdir, addon_build)
+        if "sway" not in args.skip:
+            sway_typing(report, build, workdir, addon_build)
         if "wayland" not in args.skip:
             wayland(report, build)
     finally:

@@ -7,12 +7,19 @@
 // Prints one JSON object of figures; asserts nothing.
 //
 // vestrel-bus-bench MODE ARGS..., where MODE is
-// - calls BASE_POINTS REPS: Ping, Context, Around, UndoCheck in turns;
-// - commit BASE_POINTS REPS: Commit of 100 against the floor addon's;
+// - calls BASE_BYTES REPS SCRIPT: Ping, Context, Around, UndoCheck in
+//   turns, in a field of SCRIPT (ascii, cyrillic, cjk or emoji);
+// - commit BASE_BYTES REPS: Commit of 100 against the floor addon's;
+// - first BASE_BYTES REPS SCRIPT: the same, each right after the field's
+//   text changed at its start;
+// - pipeline BASE_BYTES COMMITS REPORTS: one-piece Commits of 100, 32 in
+//   flight, against the floor addon's, into a field that reports its text
+//   after each (REPORTS 1) or never (0), in rounds taken in turns;
 // - stall refused|floor|one|paced REPS: the longest Ping around 1 MiB;
 // - keys FLOOR_BUS REPS: a key press and release here and on the daemon
 //   without the addon at FLOOR_BUS, in turns;
-// - pace CHUNKS PAUSE_MS: the arrival of each chunk of a paced job.
+// - pace CHUNKS PAUSE_MS: the arrival of each chunk of a paced job, and
+//   its total time against the plan.
 #include <systemd/sd-bus.h>
 
 #include <algorithm>
@@ -21,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -78,16 +86,30 @@ sd_bus *connect(const char *address = nullptr) {
     return bus;
 }
 
-// Text of `points` code points: words of ASCII letters and spaces.
-std::string asciiText(size_t points) {
-    static const std::string words = "lorem ipsum dolor sit amet consectetur ";
+// About `bytes` bytes of words of one script and spaces, made up to the
+// size with x.
+std::string scriptText(size_t bytes, const std::string &script = "ascii") {
+    static const std::map<std::string, std::vector<std::string>> words = {
+        {"ascii", {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur"}},
+        {"cyrillic", {"съешь", "же", "ещё", "этих", "мягких", "булок"}},
+        {"cjk", {"日本語", "の", "文章", "中文", "文本", "です"}},
+        {"emoji", {"😀", "👩🏽‍💻", "🇩🇪", "🎉🎉", "👍🏻"}},
+    };
+    const auto &list = words.at(script);
     std::string text;
-    text.reserve(points);
-    while (text.size() < points) {
-        text += words;
+    text.reserve(bytes);
+    for (size_t n = 0;; ++n) {
+        const std::string &word = n % 2 == 1 ? " " : list[n / 2 % list.size()];
+        if (text.size() + word.size() > bytes) {
+            text.append(bytes - text.size(), 'x');
+            return text;
+        }
+        text += word;
     }
-    text.resize(points);
-    return text;
+}
+
+std::string asciiText(size_t points) {
+    return scriptText(points);
 }
 
 // The texts here are valid UTF-8: every byte but a continuation byte
@@ -271,9 +293,9 @@ int32_t confirmTicket(Client &client) {
     return number;
 }
 
-void calls(size_t basePoints, int reps) {
+void calls(size_t baseBytes, int reps, const std::string &script) {
     Client client;
-    client.setText(asciiText(basePoints));
+    client.setText(scriptText(baseBytes, script));
     client.settle();
     const int32_t number = confirmTicket(client);
     Figures figures;
@@ -296,9 +318,9 @@ void calls(size_t basePoints, int reps) {
     figures.print("\"undoCheckAnsweredZero\": " + std::to_string(undoable));
 }
 
-void commit(size_t basePoints, int reps) {
+void commit(size_t baseBytes, int reps) {
     Client client;
-    const std::string base = asciiText(basePoints);
+    const std::string base = asciiText(baseBytes);
     client.setText(base);
     client.settle();
     int32_t number = client.number();
@@ -319,6 +341,112 @@ void commit(size_t basePoints, int reps) {
                     client.timed(floorPath, floorInterface, "Commit", nullptr,
                                  "s", hundred.c_str()));
         figures.add("update after floor Commit", client.settle());
+    }
+    figures.print();
+}
+
+// Commit of 100 right after the field's text changed at its start, so
+// that nothing kept from the last Commit still holds, against the floor
+// addon's after the same change.
+void first(size_t baseBytes, int reps, const std::string &script) {
+    Client client;
+    // An ASCII letter first, changed in place.
+    std::string base = "A" + scriptText(baseBytes, script);
+    client.setText(base);
+    client.settle();
+    const int32_t number = client.number();
+    Figures figures;
+    auto change = [&](char to) {
+        base[0] = to;
+        client.setText(base);
+        client.settle();
+    };
+    for (int rep = 0; rep < reps; ++rep) {
+        change('A');
+        figures.add("first Commit",
+                    client.timed(inputPath, inputInterface, "Commit", nullptr,
+                                 "isii", number, hundred.c_str(), 0, 0));
+        change('B');
+        figures.add("floor Commit",
+                    client.timed(floorPath, floorInterface, "Commit", nullptr,
+                                 "s", hundred.c_str()));
+    }
+    figures.print();
+}
+
+// The daemon's time on the CPU so far, in nanoseconds: its main thread,
+// which runs the event loop.
+int64_t daemonCpuNs(sd_bus *bus) {
+    sd_bus_creds *creds = nullptr;
+    pid_t pid = 0;
+    check(sd_bus_get_name_creds(bus, fcitx, SD_BUS_CREDS_PID, &creds),
+          "daemon pid");
+    check(sd_bus_creds_get_pid(creds, &pid), "daemon pid");
+    sd_bus_creds_unref(creds);
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+    int64_t ns = 0;
+    stat >> ns;
+    return ns;
+}
+
+// Commits per second with 32 calls in flight, one-piece Commits against
+// the floor addon's, in rounds taken in turns; each round starts from the
+// base text.
+void pipeline(size_t baseBytes, int commits, bool reports) {
+    constexpr int inFlight = 32;
+    constexpr int rounds = 5;
+    Client client;
+    const std::string base = scriptText(baseBytes);
+    Figures figures;
+    struct Flight {
+        int sent = 0;
+        int answered = 0;
+    };
+    auto answered = [](sd_bus_message *, void *flight, sd_bus_error *) {
+        ++static_cast<Flight *>(flight)->answered;
+        return 0;
+    };
+    for (int round = 0; round < 2 * rounds; ++round) {
+        const bool floor = round % 2 == 1;
+        client.reportBack = true;
+        client.setText(base);
+        client.settle();
+        const int32_t number = client.number();
+        client.reportBack = reports;
+        Flight flight;
+        const int64_t cpu = daemonCpuNs(client.bus);
+        const int64_t start = nowNs();
+        while (flight.answered < commits) {
+            while (flight.sent < commits &&
+                   flight.sent - flight.answered < inFlight) {
+                const int r =
+                    floor
+                        ? sd_bus_call_method_async(client.bus, nullptr, fcitx,
+                                                   floorPath, floorInterface,
+                                                   "Commit", answered, &flight,
+                                                   "s", hundred.c_str())
+                        : sd_bus_call_method_async(
+                              client.bus, nullptr, fcitx, inputPath,
+                              inputInterface, "Commit", answered, &flight,
+                              "isii", number, hundred.c_str(), 0, 0);
+                check(r, "Commit");
+                ++flight.sent;
+            }
+            client.dispatch();
+            if (flight.answered < commits) {
+                sd_bus_wait(client.bus, 100'000);
+            }
+        }
+        const int64_t took = nowNs() - start;
+        client.settle();
+        // The daemon's CPU time a commit, which the load of the machine
+        // does not change as it does the rate.
+        figures.add(floor ? "floor CPU" : "Commit CPU",
+                    (daemonCpuNs(client.bus) - cpu) / commits);
+        // Commits per second, in the figures' microsecond field.
+        figures.add(
+            floor ? "floor" : "Commit",
+            static_cast<int64_t>(1e12 * commits / static_cast<double>(took)));
     }
     figures.print();
 }
@@ -421,6 +549,7 @@ void pace(int chunks, int pauseMs) {
     client.settle();
     const int32_t number = client.number();
     client.arrivals.clear();
+    const int64_t start = nowNs();
     client.timed(inputPath, inputInterface, "Commit", nullptr, "isii", number,
                  asciiText(chunks).c_str(), 1, pauseMs);
     const int64_t until =
@@ -434,7 +563,13 @@ void pace(int chunks, int pauseMs) {
         figures.add("lateness", client.arrivals[i] - client.arrivals[i - 1] -
                                     int64_t{pauseMs} * 1'000'000);
     }
-    figures.print("\"arrived\": " + std::to_string(client.arrivals.size()));
+    // From the call to the last chunk's arrival, against the plan: a pause
+    // between every two chunks.
+    const int64_t total =
+        client.arrivals.empty() ? 0 : client.arrivals.back() - start;
+    figures.print("\"arrived\": " + std::to_string(client.arrivals.size()) +
+                  ", \"totalMs\": " + std::to_string(total / 1e6) +
+                  ", \"planMs\": " + std::to_string((chunks - 1) * pauseMs));
 }
 
 } // namespace
@@ -442,8 +577,12 @@ void pace(int chunks, int pauseMs) {
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 3 && args[0] == "calls") {
-            calls(std::stoul(args[1]), std::stoi(args[2]));
+        if (args.size() == 4 && args[0] == "calls") {
+            calls(std::stoul(args[1]), std::stoi(args[2]), args[3]);
+        } else if (args.size() == 4 && args[0] == "first") {
+            first(std::stoul(args[1]), std::stoi(args[2]), args[3]);
+        } else if (args.size() == 4 && args[0] == "pipeline") {
+            pipeline(std::stoul(args[1]), std::stoi(args[2]), args[3] == "1");
         } else if (args.size() == 3 && args[0] == "commit") {
             commit(std::stoul(args[1]), std::stoi(args[2]));
         } else if (args.size() == 3 && args[0] == "stall") {

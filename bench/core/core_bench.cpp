@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -128,6 +129,49 @@ void BM_DecodeUtf81MiB(benchmark::State &state, int script) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+// The floor of decoding: a plain loop over the reader's code points into
+// a string that grows as it goes.
+std::u32string plainDecode(const std::string &text) {
+    std::u32string out;
+    out.reserve(text.size());
+    vestrel::Utf8Reader reader(text);
+    while (!reader.atEnd()) {
+        out.push_back(reader.next());
+    }
+    return out;
+}
+
+void BM_PlainDecode1MiB(benchmark::State &state, int script) {
+    const auto &text = scriptText(script);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plainDecode(text));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+// Every output in memory fresh from the system, as on a first call: the
+// allocator is told to map every large block anew. Run last, since the
+// setting stays.
+void coldDecode(benchmark::State &state, int script,
+                std::u32string (*decode)(const std::string &)) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 17);
+    const auto &text = scriptText(script);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decode(text));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_ColdDecodeUtf81MiB(benchmark::State &state, int script) {
+    coldDecode(state, script, [](const std::string &text) {
+        return vestrel::decodeUtf8(text);
+    });
+}
+
+void BM_ColdPlainDecode1MiB(benchmark::State &state, int script) {
+    coldDecode(state, script, plainDecode);
+}
+
 void BM_ChunkEnds1MiB(benchmark::State &state, int script) {
     const auto points = vestrel::decodeUtf8(scriptText(script));
     for (auto _ : state) {
@@ -163,20 +207,27 @@ void BM_PosOf1MiB(benchmark::State &state, int script) {
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-// A port of one field of an undo application holding `field`.
+// A port of one field of an undo application holding `text`, which hands
+// out views of it as the framework does of its own. A field that reports
+// back takes every commit at its cursor, at its end (the texts here are
+// ASCII); one that does not keeps its text as it is.
 class BenchPort : public vestrel::Port {
 public:
-    vestrel::Surround field;
+    std::string text;
+    uint32_t cursor = 0;
+    bool reportsBack = true;
+
     uint64_t now() override { return 1; }
     bool hasFocus(const std::string &) override { return true; }
-    // The field takes every commit at its cursor, at its end; the texts
-    // here are ASCII.
-    void commitText(const std::string &, const std::string &text) override {
-        field.text += text;
-        field.cursor = field.anchor =
-            field.cursor + static_cast<uint32_t>(text.size());
+    void commitText(const std::string &, const std::string &bytes) override {
+        if (reportsBack) {
+            text += bytes;
+            cursor += static_cast<uint32_t>(bytes.size());
+        }
     }
-    vestrel::Surround surround(const std::string &) override { return field; }
+    vestrel::Surround surround(const std::string &) override {
+        return {true, text, cursor, cursor};
+    }
     bool undoSupported(const std::string &) override { return true; }
     void deleteBefore(const std::string &, uint32_t) override {}
     void reportTicket(const vestrel::TicketReport &) override {}
@@ -188,31 +239,30 @@ public:
     void forwardKeys(const std::string &,
                      const std::vector<vestrel::Chord> &) override {}
     void reportKeys(const vestrel::KeyReport &) override {}
+
+    void hold(const std::string &value) {
+        text = value;
+        cursor = static_cast<uint32_t>(vestrel::decodeUtf8(value).size());
+    }
 };
 
-// What the addon does with one surrounding-text update of a 1 MiB field:
-// the host copies the text for the inserter when a live ticket wants it,
-// and the inserter checks the ticket. `ticket`: 0 none, 1 a live ticket
-// in place, 2 the same ticket checked by its marks alone.
+// What the inserter does with one surrounding-text update of a 1 MiB
+// field: check the ticket, if any. `ticket`: 0 none, 1 a live ticket in
+// place, 2 the same ticket checked by its marks alone.
 void BM_TicketUpdate1MiB(benchmark::State &state, int ticket) {
     vestrel::FocusTracker tracker(7);
     tracker.focusIn("f", 0, false);
     BenchPort port;
     vestrel::Inserter inserter(tracker, port);
-    const std::string field = mebibyteOf("sentence");
-    const uint32_t length = vestrel::decodeUtf8(field).size();
-    port.field = vestrel::Surround{true, field, length, length};
+    port.hold(mebibyteOf("sentence"));
     if (ticket != 0) {
         inserter.commit(tracker.number, std::string(100, 'x'), 0, 0);
-        port.field.cursor = port.field.anchor = length + 100;
         if (ticket == 2) {
-            inserter.ticket.placed.clear();
+            inserter.ticket.placedReads = false;
         }
     }
     for (auto _ : state) {
-        const vestrel::Surround update =
-            inserter.wantsSurround("f") ? port.field : vestrel::Surround();
-        inserter.surroundUpdated("f", update);
+        inserter.surroundUpdated("f", port.surround("f"));
     }
     if (ticket != 0 && !inserter.ticket.confirmed) {
         state.SkipWithError("the ticket was not confirmed");
@@ -220,32 +270,49 @@ void BM_TicketUpdate1MiB(benchmark::State &state, int ticket) {
 }
 
 // What the inserter does for one Commit in one piece, undo ticket
-// included: of 1 MiB into an empty field, or of 100 code points into a
-// field of 1 MiB that holds the last one (the ticket goes on from it).
-void BM_Commit1MiB(benchmark::State &state, bool intoLargeField) {
+// included: of 1 MiB into an empty field; of 100 code points into a 1 MiB
+// field that holds the last one (the ticket goes on from it), into one
+// whose text changed at its start since (the first commit after a
+// change), and into one that has not reported the last one back (commits
+// in a row).
+enum class Into { emptyField, field, changedField, silentField };
+
+void BM_Commit1MiB(benchmark::State &state, Into into, int script) {
     vestrel::FocusTracker tracker(7);
     tracker.focusIn("f", 0, false);
     BenchPort port;
+    port.reportsBack = into != Into::silentField;
     vestrel::Inserter inserter(tracker, port);
-    const std::string large = mebibyteOf("sentence");
-    const std::string text = intoLargeField ? std::string(100, 'x') : large;
-    const std::string field = intoLargeField ? large : std::string();
+    const std::string &large = scriptText(script);
+    const std::string text =
+        into == Into::emptyField ? large : std::string(100, 'x');
+    const std::string field = into == Into::emptyField ? "" : large;
+    port.hold(field);
+    std::string changed = field;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!intoLargeField || port.field.text.size() > 2 * large.size()) {
-            port.field = vestrel::Surround{true, field, 0, 0};
-            port.field.cursor = port.field.anchor =
-                static_cast<uint32_t>(vestrel::decodeUtf8(field).size());
+        if (into == Into::changedField || port.text.size() > 2 * large.size()) {
+            state.PauseTiming();
+            if (into == Into::changedField) {
+                changed[0] = changed[0] == 'X' ? 'Y' : 'X';
+            }
+            port.hold(into == Into::changedField ? changed : field);
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
         inserter.commit(tracker.number, text, 0, 0);
     }
 }
 
-BENCHMARK_CAPTURE(BM_Commit1MiB, intoEmptyField, false)
+#define VESTREL_COMMIT_BENCHMARKS(into)                                        \
+    BENCHMARK_CAPTURE(BM_Commit1MiB, into##Ascii, Into::into, 0)               \
+        ->Unit(benchmark::kMicrosecond);                                       \
+    BENCHMARK_CAPTURE(BM_Commit1MiB, into##Cyrillic, Into::into, 1)            \
+        ->Unit(benchmark::kMicrosecond)
+
+BENCHMARK_CAPTURE(BM_Commit1MiB, emptyField, Into::emptyField, 0)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Commit1MiB, hundredIntoField, true)
-    ->Unit(benchmark::kMicrosecond);
+VESTREL_COMMIT_BENCHMARKS(field);
+VESTREL_COMMIT_BENCHMARKS(changedField);
+VESTREL_COMMIT_BENCHMARKS(silentField);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, noTicket, 0);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicket, 1);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicketByMarks, 2);
@@ -259,6 +326,7 @@ BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicketByMarks, 2);
 VESTREL_SCRIPT_BENCHMARKS(BM_Memcpy1MiB);
 VESTREL_SCRIPT_BENCHMARKS(BM_MemcpyPoints1MiB);
 VESTREL_SCRIPT_BENCHMARKS(BM_DecodeUtf81MiB);
+VESTREL_SCRIPT_BENCHMARKS(BM_PlainDecode1MiB);
 VESTREL_SCRIPT_BENCHMARKS(BM_ChunkEnds1MiB);
 VESTREL_SCRIPT_BENCHMARKS(BM_MarkOf1MiB);
 VESTREL_SCRIPT_BENCHMARKS(BM_AroundOf1MiB);
@@ -277,6 +345,9 @@ BENCHMARK(BM_AroundOf)->Range(smallest, largest)->Complexity(benchmark::oN);
 BENCHMARK(BM_ValidatePaced)
     ->Range(smallest, largest)
     ->Complexity(benchmark::oN);
+
+VESTREL_SCRIPT_BENCHMARKS(BM_ColdDecodeUtf81MiB);
+VESTREL_SCRIPT_BENCHMARKS(BM_ColdPlainDecode1MiB);
 
 } // namespace
 

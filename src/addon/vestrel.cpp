@@ -80,6 +80,7 @@ resolve(const fcitx::TrackableObjectReference<fcitx::InputContext> &ref,
     return ic && fieldIdOf(ic) == fieldId ? ic : nullptr;
 }
 
+// A view of the framework's own text: nothing is copied.
 vestrel::Surround surroundOf(fcitx::InputContext *ic) {
     const auto &text = ic->surroundingText();
     vestrel::Surround surround;
@@ -391,11 +392,7 @@ void VestrelAddon::watchEvents() {
     on(EventType::InputContextSurroundingTextUpdated, Phase::PostInputMethod,
        "обновлении текста",
        [this](Event &, InputContext *ic, const std::string &id) {
-           // Only a live undo ticket of this field reads the text: any
-           // other update is neither copied nor decoded.
-           inserter.surroundUpdated(id, inserter.wantsSurround(id)
-                                            ? surroundOf(ic)
-                                            : vestrel::Surround());
+           inserter.surroundUpdated(id, surroundOf(ic));
        });
     on(EventType::InputContextKeyEvent, Phase::PreInputMethod, "клавише",
        [this](Event &event, InputContext *, const std::string &id) {

@@ -30,13 +30,25 @@ struct UndoTicket {
     int32_t firstMisplaced = 0;
     int32_t reason = 0;
     int64_t keyAt = 0;
-    // The field's bytes from its start to the cursor as they stand while
-    // the text is in place, when they say so unambiguously (empty when
-    // not): a field that shows them needs no marks computed, and the next
-    // ticket of the field reads only what follows them.
+    // The field's bytes from its start to the insertion point, then the
+    // inserted bytes: what the field shows up to the cursor while the text
+    // is in place.
     std::string placed;
     // Where the inserted text starts in `placed`.
     uint64_t startByte = 0;
+    // Whether a field that shows `placed` up to the cursor has the text in
+    // place: not when a sequence cut short at the end of either part would
+    // read differently with the two side by side.
+    bool placedReads = false;
+    // Whether markBefore is still to be read from `placed`, which a check
+    // does only where the bytes do not decide.
+    bool markPending = false;
+    // The field as it stood when the ticket was made: valid or not, its
+    // cursor and anchor, and its bytes from the insertion point on.
+    bool beforeValid = false;
+    uint32_t beforeCursor = 0;
+    uint32_t beforeAnchor = 0;
+    std::string beforeRest;
 };
 
 struct CommitResult {
@@ -116,6 +128,13 @@ enum TicketReason : int32_t {
 // Where the ticket's text stands in a field's surrounding text.
 int32_t placeOf(const UndoTicket &ticket, const Surround &surround);
 
+// The ticket's mark of the code points before the insertion.
+uint64_t markBeforeOf(const UndoTicket &ticket);
+
+// Whether a field's bytes up to the cursor are those the ticket kept, so
+// that its text is in place without a mark read.
+bool bytesInPlace(const UndoTicket &ticket, const Surround &surround);
+
 // Puts texts into the focused field at once or paced in chunks, and keeps
 // the undo ticket of the last one-piece insertion.
 class Inserter {
@@ -137,9 +156,6 @@ public:
     void finish(int32_t status);
     void stop();
 
-    // Whether surroundUpdated reads the text of an update of this field:
-    // only a live ticket of the field does.
-    bool wantsSurround(const std::string &fieldId) const;
     void surroundUpdated(const std::string &fieldId, const Surround &surround);
     void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier);
     void focusLost(const std::string &fieldId);
@@ -172,6 +188,7 @@ private:
     void makeTicket(int32_t number, const std::string &request, uint64_t length,
                     UndoTicket &previous);
     bool ticketField(const std::string &fieldId) const;
+    int32_t placeTicket(const Surround &surround);
 };
 
 } // namespace vestrel

@@ -5,14 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vestrel {
 
-// A snapshot of a field's surrounding text; all zero when there is none.
+// A field's surrounding text; all zero when there is none. The text is the
+// host's own, good until the field changes: whatever must outlive the call
+// it came with is copied.
 struct Surround {
     bool valid = false;
-    std::string text;
+    std::string_view text;
     uint32_t cursor = 0;
     uint32_t anchor = 0;
 };

@@ -198,19 +198,15 @@ uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count, uint64_t hash) {
 
 namespace {
 
-// The scan back from the cursor over blanks and closers, run forwards: the
-// state after the code points so far of what it would find.
+// What the scan back from the cursor over blanks and closers finds: the
+// state of the text before the cursor on its line.
 enum LineState : int8_t { nothingYet = 0, openText = 1, sentenceEnd = 2 };
 
 constexpr int8_t keepsState = -1;
-constexpr int8_t needsReading = -2;
 
-// What a code point does to the state: a blank or a closer keeps it.
+// What a code point does to the state when read forwards: a blank or a
+// closer keeps it.
 constexpr int8_t effectOf(char32_t c) {
-    // Nothing above U+3000 is a blank, closer, sentence end or line break.
-    if (c > 0x3000) {
-        return openText;
-    }
     if (isLineBreak(c)) {
         return nothingYet;
     }
@@ -220,60 +216,47 @@ constexpr int8_t effectOf(char32_t c) {
     return isSentenceEnd(c) ? sentenceEnd : openText;
 }
 
-// The effect of a whole sequence known from its lead byte alone: every
-// ASCII byte, and the leads of U+00C0 to U+07FF, U+4000 to U+FFFF and
-// U+40000 up, where there is no blank, closer or line break, even
-// overlong. Every other lead needs its code point read.
-struct LeadEffects {
-    int8_t of[256] = {};
-
-    constexpr LeadEffects() {
-        for (int b = 0; b < 256; ++b) {
-            if (b < 0x80) {
-                of[b] = effectOf(static_cast<char32_t>(b));
-            } else if ((b >= 0xC3 && b <= 0xDF) || (b >= 0xE4 && b <= 0xEF) ||
-                       (b >= 0xF1 && b <= 0xF7)) {
-                of[b] = openText;
-            } else {
-                of[b] = needsReading;
-            }
-        }
-    }
-};
-
-constexpr LeadEffects leadEffects;
-
-void apply(int8_t &state, int8_t effect) {
-    if (effect != keepsState) {
-        state = effect;
-    }
-}
-
-// A block of whole code points changes the state only by the last of them
-// that is neither blank nor closer.
-void applyBlock(int8_t &state, const std::string &text, size_t offset,
-                uint32_t starts) {
-    while (starts != 0) {
-        const int top = 31 - __builtin_clz(starts);
-        starts &= ~(1U << top);
-        // Inside the block every sequence is whole.
-        const int8_t byLead =
-            leadEffects.of[static_cast<unsigned char>(text[offset + top])];
-        const int8_t effect =
-            byLead != needsReading
-                ? byLead
-                : effectOf(Utf8Reader(text, offset + top).next());
+// The state after the code points of `text` up to the byte `end`, read
+// forwards: the last one that is neither blank nor closer sets it.
+int8_t stateReadingForwards(std::string_view text, size_t end) {
+    int8_t state = nothingYet;
+    Utf8Reader reader(text);
+    while (reader.offset() < end) {
+        const int8_t effect = effectOf(reader.next());
         if (effect != keepsState) {
             state = effect;
-            return;
         }
     }
+    return state;
+}
+
+// The same state, found from the end back: over whole sequences, from
+// `whole` to `end`, the code points read back to front, so the first one
+// met that is neither blank nor closer decides; before `whole` the text is
+// read forwards.
+int8_t stateBefore(std::string_view text, size_t whole, size_t end) {
+    size_t at = end;
+    while (at > whole) {
+        size_t start = at - 1;
+        while (start > whole && Utf8Reader::continuation(
+                                    static_cast<unsigned char>(text[start]))) {
+            --start;
+        }
+        const int8_t effect = effectOf(Utf8Reader(text, start).next());
+        if (effect != keepsState) {
+            return effect;
+        }
+        at = start;
+    }
+    if (whole == 0) {
+        return nothingYet;
+    }
+    return stateReadingForwards(text, whole);
 }
 
 } // namespace
 
-std::pair<std::string, std::string> aroundOf(bool valid,
-                                             const std::string &text,
+std::pair<std::string, std::string> aroundOf(bool valid, std::string_view text,
                                              uint32_t cursor, uint32_t anchor) {
     if (!valid) {
         return {"unknown", "unknown"};
@@ -282,41 +265,11 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     const uint64_t hi = cursor < anchor ? anchor : cursor;
 
     Utf8Reader reader(text);
-    int8_t state = nothingYet;
-    uint64_t walked = 0;
-    while (walked < lo && !reader.atEnd()) {
-        const size_t offset = reader.offset();
-        if (const size_t ascii = reader.takeAsciiBlocks(lo - walked)) {
-            // Only the last byte that is neither blank nor closer counts.
-            for (size_t k = offset + ascii; k > offset; --k) {
-                const int8_t effect =
-                    leadEffects.of[static_cast<unsigned char>(text[k - 1])];
-                if (effect != keepsState) {
-                    state = effect;
-                    break;
-                }
-            }
-            walked += ascii;
-            continue;
-        }
-        if (lo - walked >= 16) {
-            uint32_t starts;
-            if (reader.takeWhole16(starts)) {
-                applyBlock(state, text, offset, starts);
-                walked += bitsIn(starts);
-                continue;
-            }
-        }
-        const int8_t effect = leadEffects.of[reader.lead()];
-        if (effect != needsReading && reader.wholeAhead()) {
-            apply(state, effect);
-            reader.passWhole();
-        } else {
-            apply(state, effectOf(reader.next()));
-        }
-        ++walked;
+    if (reader.skip(lo) != lo) {
+        return {"unknown", "unknown"};
     }
-    if (walked < lo || reader.skip(hi - lo) != hi - lo) {
+    const int8_t state = stateBefore(text, reader.wholeFrom(), reader.offset());
+    if (reader.skip(hi - lo) != hi - lo) {
         return {"unknown", "unknown"};
     }
     const char *const befores[] = {"none", "open", "sentence"};

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,8 @@ uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count,
 
 // Class of the text before ("unknown", "none", "open", "sentence") and after
 // ("unknown", "none", "text", "word") the cursor or selection, on its line.
-std::pair<std::string, std::string>
-aroundOf(bool valid, const std::string &text, uint32_t cursor, uint32_t anchor);
+std::pair<std::string, std::string> aroundOf(bool valid, std::string_view text,
+                                             uint32_t cursor, uint32_t anchor);
 
 } // namespace vestrel
 

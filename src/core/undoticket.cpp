@@ -13,7 +13,46 @@ namespace {
 
 constexpr int64_t maxTicketAgeUs = 60000000;
 
+bool startsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
+}
+
+// The field's bytes before the insertion point, as the ticket keeps them.
+std::string_view placedBefore(const UndoTicket &ticket) {
+    return std::string_view(ticket.placed).substr(0, ticket.startByte);
+}
+
+// Whether an update shows the field just as it stood when the ticket was
+// made.
+bool showsFieldBefore(const UndoTicket &ticket, const Surround &surround) {
+    return ticket.beforeValid && surround.valid &&
+           surround.cursor == ticket.beforeCursor &&
+           surround.anchor == ticket.beforeAnchor &&
+           surround.text.size() ==
+               ticket.startByte + ticket.beforeRest.size() &&
+           startsWith(surround.text, placedBefore(ticket)) &&
+           surround.text.substr(ticket.startByte) == ticket.beforeRest;
+}
+
 } // namespace
+
+bool bytesInPlace(const UndoTicket &ticket, const Surround &surround) {
+    // The same bytes up to the cursor read as the same code points, so
+    // both marks hold.
+    return ticket.placedReads && surround.valid &&
+           surround.anchor == surround.cursor &&
+           surround.cursor == ticket.start + ticket.length &&
+           startsWith(surround.text, ticket.placed);
+}
+
+uint64_t markBeforeOf(const UndoTicket &ticket) {
+    if (!ticket.markPending) {
+        return ticket.markBefore;
+    }
+    // Alone, as they stood at the end of the field's text before.
+    Utf8Reader before(placedBefore(ticket));
+    return markOfUtf8(before, ticket.start);
+}
 
 int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     if (!surround.valid) {
@@ -22,13 +61,10 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
     if (surround.anchor != surround.cursor) {
         return placeSelection;
     }
-    const uint64_t end = ticket.start + ticket.length;
-    // The same bytes up to the cursor read as the same code points, so
-    // both marks hold.
-    if (!ticket.placed.empty() && surround.cursor == end &&
-        surround.text.compare(0, ticket.placed.size(), ticket.placed) == 0) {
+    if (bytesInPlace(ticket, surround)) {
         return placeOk;
     }
+    const uint64_t end = ticket.start + ticket.length;
     Utf8Reader counter(surround.text);
     if (counter.skip(surround.cursor) != surround.cursor) {
         return placeNoText;
@@ -37,7 +73,7 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
         return placeCursorMoved;
     }
     Utf8Reader reader(surround.text);
-    if (markOfUtf8(reader, ticket.start) != ticket.markBefore) {
+    if (markOfUtf8(reader, ticket.start) != markBeforeOf(ticket)) {
         return placeBeforeChanged;
     }
     if (markOfUtf8(reader, ticket.length) != ticket.markText) {
@@ -56,57 +92,73 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     ticket.number = number;
     ticket.fieldId = tracker.fieldId;
     ticket.madeAt = static_cast<int64_t>(port.now());
+    ticket.beforeValid = before.valid;
+    ticket.beforeCursor = before.cursor;
+    ticket.beforeAnchor = before.anchor;
 
     // An insertion replaces the selection, so it starts at its lower end.
     const uint64_t lower =
         before.valid ? std::min(before.cursor, before.anchor) : 0;
-    // Where the field still starts with what the last ticket saw in place,
-    // its code points are not read again: the mark goes on from there.
-    uint64_t knownPoints = 0;
-    uint64_t knownMark = markOf(std::u32string(), 0, 0);
-    const bool known =
-        before.valid && !previous.placed.empty() &&
-        previous.fieldId == ticket.fieldId &&
-        previous.start + previous.length <= lower &&
-        before.text.compare(0, previous.placed.size(), previous.placed) == 0;
-    if (known) {
-        Utf8Reader inserted(previous.placed, previous.startByte);
-        knownMark = markOfUtf8(inserted, previous.length, previous.markBefore);
-        knownPoints = previous.start + previous.length;
-    }
-    // The last ticket's buffer serves again, its memory already in use.
+    // The last ticket's buffers serve again, their memory already in use.
     std::string placed = std::move(previous.placed);
-    if (!known) {
-        placed.clear();
+    std::string rest = std::move(previous.beforeRest);
+    // Where the field still starts with what the last ticket kept of it
+    // before its insertion (a field that has not reported since), or with
+    // that and its inserted text (one that has), those bytes are not read
+    // again.
+    uint64_t knownPoints = 0;
+    size_t knownBytes = 0;
+    const std::string_view kept = placed;
+    if (before.valid && previous.placedReads &&
+        previous.fieldId == ticket.fieldId && previous.start <= lower &&
+        startsWith(before.text, kept.substr(0, previous.startByte))) {
+        knownPoints = previous.start;
+        knownBytes = previous.startByte;
+        if (previous.start + previous.length <= lower &&
+            startsWith(before.text.substr(knownBytes),
+                       kept.substr(knownBytes))) {
+            knownPoints += previous.length;
+            knownBytes = placed.size();
+        }
     }
-    Utf8Reader counter(before.text, placed.size());
+    placed.resize(knownBytes);
+    Utf8Reader counter(before.text, knownBytes);
+    bool cutBefore = false;
     if (before.valid &&
         counter.skip(lower - knownPoints) == lower - knownPoints) {
         ticket.start = lower;
+        placed.append(
+            before.text.substr(knownBytes, counter.offset() - knownBytes));
+        cutBefore = counter.cutShort();
     } else {
+        ticket.start = 0;
         placed.clear();
-        knownPoints = 0;
-        knownMark = markOf(std::u32string(), 0, 0);
     }
-    Utf8Reader prefix(before.text, placed.size());
-    ticket.markBefore =
-        markOfUtf8(prefix, ticket.start - knownPoints, knownMark);
+    ticket.startByte = placed.size();
+    placed += request;
+    ticket.placed = std::move(placed);
+    ticket.markPending = true;
     Utf8Reader inserted(request);
     ticket.markText = markOfUtf8(inserted, length);
     ticket.length = length;
     // A sequence cut short at either end would read differently once the
     // two stand side by side.
-    if (!prefix.cutShort() && !inserted.cutShort()) {
-        placed.append(before.text, placed.size(),
-                      prefix.offset() - placed.size());
-        ticket.startByte = placed.size();
-        placed += request;
-        ticket.placed = std::move(placed);
-    }
+    ticket.placedReads = !cutBefore && !inserted.cutShort();
+    rest.assign(before.text.substr(ticket.startByte));
+    ticket.beforeRest = std::move(rest);
 }
 
-bool Inserter::wantsSurround(const std::string &fieldId) const {
-    return ticketField(fieldId) && ticket.live;
+int32_t Inserter::placeTicket(const Surround &surround) {
+    // Read once, for the first check that compares marks and every later
+    // one; a check that fails before the marks reads none.
+    const bool marksDecide = surround.valid &&
+                             surround.anchor == surround.cursor &&
+                             surround.cursor == ticket.start + ticket.length;
+    if (ticket.markPending && marksDecide && !bytesInPlace(ticket, surround)) {
+        ticket.markBefore = markBeforeOf(ticket);
+        ticket.markPending = false;
+    }
+    return placeOf(ticket, surround);
 }
 
 bool Inserter::ticketField(const std::string &fieldId) const {
@@ -131,10 +183,15 @@ void Inserter::surroundUpdated(const std::string &fieldId,
         return;
     }
     ++ticket.updates;
-    const int32_t place = placeOf(ticket, surround);
+    const int32_t place = placeTicket(surround);
     if (place == placeOk) {
         ticket.confirmed = true;
-    } else {
+    } else if (ticket.confirmed || !showsFieldBefore(ticket, surround)) {
+        // The field's state from before the insertion, shown again before
+        // the text was ever seen in place, was sent before the insertion
+        // reached it (a report of the last chunk of a paced job, say): the
+        // next update tells. Once confirmed, an update is newer than the
+        // one that showed the text, so there it means the text is gone.
         killTicket(ticket.updates, place);
     }
 }
@@ -194,7 +251,7 @@ int32_t Inserter::ticketCode(int32_t number) {
         killTicket(0, expiredByAge);
     }
     if (ticket.live && ticket.confirmed &&
-        placeOf(ticket, port.surround(ticket.fieldId)) == placeOk) {
+        placeTicket(port.surround(ticket.fieldId)) == placeOk) {
         return undoOk;
     }
     return undoUnavailable;

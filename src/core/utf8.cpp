@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -79,43 +80,91 @@ size_t asciiBlocks(const char *from, size_t most) {
 }
 
 #ifdef __SSE2__
-// Every lead byte is followed by just the continuation bytes it asks for,
-// so the lenient reading is the plain one; bytes F8 to FF stand alone.
-uint32_t wholeBlockStarts(const char *block, size_t &length) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
-    length = 16;
-    if (_mm_movemask_epi8(bytes) == 0) {
-        return 0xFFFF;
-    }
-    auto below = [&bytes](int8_t limit) {
-        return static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(limit))));
-    };
-    // Signed: 80..BF is -128..-65, C0..DF -64..-33, E0..EF -32..-17,
-    // F0..F7 -16..-9.
-    const uint32_t continuation = below(-64);
-    const uint32_t upTo2 = below(-32);
-    const uint32_t upTo3 = below(-16);
-    const uint32_t upTo4 = below(-8);
-    const uint32_t lead2 = upTo2 & ~continuation;
-    const uint32_t lead3 = upTo3 & ~upTo2;
-    const uint32_t lead4 = upTo4 & ~upTo3;
-    const uint32_t wanted =
-        (lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3;
-    if ((wanted & 0xFFFF) != continuation) {
+namespace {
+
+// Bytes of a block whose top bits are all those of `bits`.
+__m128i atLeast(__m128i bytes, char bits) {
+    const __m128i top = _mm_set1_epi8(bits);
+    return _mm_cmpeq_epi8(_mm_and_si128(bytes, top), top);
+}
+
+// The bytes of a block that break the plain reading: a continuation byte
+// where none is asked for or another byte where one is, and bytes F8 to
+// FF. `back1` to `back3` are the block's bytes moved on by one to three,
+// the bytes before it coming in.
+int mismatches(__m128i block, __m128i back1, __m128i back2, __m128i back3) {
+    const __m128i continuations = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+    const __m128i asked = _mm_or_si128(
+        _mm_or_si128(atLeast(back1, '\xC0'), atLeast(back2, '\xE0')),
+        atLeast(back3, '\xF0'));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(continuations, asked),
+                                          atLeast(block, '\xF8')));
+}
+
+// The bytes at 13 to 15 whose sequences run on past the block.
+int runningOn(__m128i block) {
+    return (_mm_movemask_epi8(atLeast(block, '\xC0')) & 0x8000) |
+           (_mm_movemask_epi8(atLeast(block, '\xE0')) & 0xC000) |
+           (_mm_movemask_epi8(atLeast(block, '\xF0')) & 0xE000);
+}
+
+} // namespace
+
+size_t wholeBlocks(const char *from, size_t bytes, uint64_t most,
+                   uint64_t &points) {
+    points = 0;
+    if (bytes < 16 || most < 16) {
         return 0;
     }
-    uint32_t starts = ~continuation & 0xFFFF;
-    if (wanted > 0xFFFF) {
-        // The last sequence runs on past the block: leave it out.
-        length = static_cast<size_t>(31 - __builtin_clz(starts));
-        starts &= (1U << length) - 1;
+    auto load = [from](size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+    };
+    // Nothing before the first block asks for a continuation byte.
+    __m128i last = load(0);
+    if (mismatches(last, _mm_slli_si128(last, 1), _mm_slli_si128(last, 2),
+                   _mm_slli_si128(last, 3)) != 0) {
+        return 0;
     }
-    return starts;
+    size_t n = 16;
+    // Continuation bytes counted by lanes, up to 255 blocks a round; every
+    // block holds at most 16 code points, so `most` is never passed.
+    auto continuationsOf = [](__m128i block) {
+        return _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+    };
+    __m128i counts = _mm_sub_epi8(_mm_setzero_si128(), continuationsOf(last));
+    uint64_t continuations = 0;
+    uint64_t left = (most - 16) / 16;
+    for (bool broken = false; !broken;) {
+        const uint64_t round =
+            std::min<uint64_t>({(bytes - n) / 16, left, 254});
+        for (uint64_t k = 0; k < round && !broken; ++k) {
+            const __m128i block = load(n);
+            broken =
+                mismatches(block, load(n - 1), load(n - 2), load(n - 3)) != 0;
+            if (!broken) {
+                counts = _mm_sub_epi8(counts, continuationsOf(block));
+                last = block;
+                n += 16;
+                --left;
+            }
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        continuations += static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
+                         static_cast<uint64_t>(_mm_extract_epi16(sums, 4));
+        counts = _mm_setzero_si128();
+        broken = broken || round == 0;
+    }
+    points = n - continuations;
+    // The last sequence may run on past the blocks: leave it out.
+    if (const int on = runningOn(last)) {
+        n -= 16 - __builtin_ctz(static_cast<unsigned>(on));
+        --points;
+    }
+    return n;
 }
 #else
-uint32_t wholeBlockStarts(const char *, size_t &) {
+size_t wholeBlocks(const char *, size_t, uint64_t, uint64_t &points) {
+    points = 0;
     return 0;
 }
 #endif
@@ -136,66 +185,83 @@ uint64_t Utf8Reader::skip(uint64_t count) {
             done += ascii;
             continue;
         }
-        uint32_t starts;
-        if (count - done >= 16 && takeWhole16(starts)) {
-            done += bitsIn(starts);
+        uint64_t points = 0;
+        if (const size_t n =
+                wholeBlocks(data + at, size - at, count - done, points)) {
+            cut = false;
+            at += n;
+            done += points;
             continue;
         }
-        const size_t end = at + lengthOf(static_cast<unsigned char>(data[at]));
+        const size_t length = lengthOf(static_cast<unsigned char>(data[at]));
+        const size_t end = at + length;
         cut = end > size;
+        bool asked = !continuation(static_cast<unsigned char>(data[at]));
+        for (size_t k = at + 1; asked && k < end && k < size; ++k) {
+            asked = continuation(static_cast<unsigned char>(data[k]));
+        }
         at = cut ? size : end;
+        if (cut || !asked) {
+            whole = at;
+        }
         ++done;
     }
     return done;
 }
 
-std::u32string decodeUtf8(const std::string &text) {
-    std::u32string out(text.size(), U'\0');
-    char32_t *to = out.data();
+std::u32string decodeUtf8(std::string_view text) {
+    // Reserved, not filled: the output is written once, a piece at a time
+    // through a small buffer.
+    std::u32string out;
+    out.reserve(text.size());
+    char32_t piece[256 + 16];
     const char *data = text.data();
     const size_t size = text.size();
     size_t at = 0;
     // Whole sequences first, with no end in sight; the last three bytes,
     // where a sequence may be cut short, go through the reader.
     while (size - at >= 4) {
-        const auto b = static_cast<unsigned char>(data[at]);
-        if (b < 0x80) {
-            if (size - at >= 16 && widenAscii16(data + at, to)) {
-                at += 16;
-                to += 16;
-            } else {
+        char32_t *to = piece;
+        while (size - at >= 4 && to - piece <= 256) {
+            const auto b = static_cast<unsigned char>(data[at]);
+            if (b < 0x80) {
+                if (size - at >= 16 && widenAscii16(data + at, to)) {
+                    at += 16;
+                    to += 16;
+                } else {
+                    *to++ = b;
+                    ++at;
+                }
+                continue;
+            }
+            const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
+            const auto c2 = static_cast<char32_t>(data[at + 2] & 0x3F);
+            switch (Utf8Reader::lengthOf(b)) {
+            case 2:
+                *to++ = (b & 0x1FU) << 6 | c1;
+                at += 2;
+                break;
+            case 3:
+                *to++ = (b & 0x0FU) << 12 | c1 << 6 | c2;
+                at += 3;
+                break;
+            case 4:
+                *to++ = (b & 0x07U) << 18 | c1 << 12 | c2 << 6 |
+                        static_cast<char32_t>(data[at + 3] & 0x3F);
+                at += 4;
+                break;
+            default:
                 *to++ = b;
                 ++at;
+                break;
             }
-            continue;
         }
-        const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
-        const auto c2 = static_cast<char32_t>(data[at + 2] & 0x3F);
-        switch (Utf8Reader::lengthOf(b)) {
-        case 2:
-            *to++ = (b & 0x1FU) << 6 | c1;
-            at += 2;
-            break;
-        case 3:
-            *to++ = (b & 0x0FU) << 12 | c1 << 6 | c2;
-            at += 3;
-            break;
-        case 4:
-            *to++ = (b & 0x07U) << 18 | c1 << 12 | c2 << 6 |
-                    static_cast<char32_t>(data[at + 3] & 0x3F);
-            at += 4;
-            break;
-        default:
-            *to++ = b;
-            ++at;
-            break;
-        }
+        out.append(piece, static_cast<size_t>(to - piece));
     }
     Utf8Reader reader(text, at);
     while (!reader.atEnd()) {
-        *to++ = reader.next();
+        out.push_back(reader.next());
     }
-    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 
@@ -228,7 +294,7 @@ std::string encodeUtf8(const std::u32string &text, uint64_t from,
     return out;
 }
 
-std::string posOf(bool valid, const std::string &text, uint32_t cursor) {
+std::string posOf(bool valid, std::string_view text, uint32_t cursor) {
     if (!valid) {
         return "unknown";
     }

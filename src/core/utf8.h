@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace vestrel {
 
 // Lenient decoding: every byte string has exactly one reading, one value per
 // code point of valid UTF-8; malformed input never fails.
-std::u32string decodeUtf8(const std::string &text);
+std::u32string decodeUtf8(std::string_view text);
 
 // The code points at [from, from + count), cut at the end of the string.
 std::string encodeUtf8(const std::u32string &text, uint64_t from,
@@ -20,38 +21,37 @@ std::string encodeUtf8(const std::u32string &text, uint64_t from,
 
 // Class of the position just before the cursor: "unknown", "start",
 // "newline", "space" or "text".
-std::string posOf(bool valid, const std::string &text, uint32_t cursor);
+std::string posOf(bool valid, std::string_view text, uint32_t cursor);
 
-// The starts of the code points of the first bytes of a 16-byte block
-// that hold whole sequences only, one bit per byte, and in `length` how
-// many bytes that is: all 16 but a sequence that the block's end cuts.
-// 0 when the block holds a malformed stretch (or where that cannot be told
-// fast).
-uint32_t wholeBlockStarts(const char *block, size_t &length);
+// How many of the `bytes` bytes from `from` on are whole sequences (each
+// lead byte followed by just the continuation bytes it asks for, no byte
+// F8 to FF), read in blocks of 16 and ending where a code point starts,
+// with at most `most` code points; the code points there in `points`.
+// There the lenient reading is the plain one: a code point starts at
+// every byte that is not a continuation byte.
+size_t wholeBlocks(const char *from, size_t bytes, uint64_t most,
+                   uint64_t &points);
 
 // How many bytes from `from` on are ASCII, counted in whole blocks of 64
 // and at most `most`.
 size_t asciiBlocks(const char *from, size_t most);
 
-// Bits set in a 16-bit mask.
-inline uint32_t bitsIn(uint32_t mask) {
-    mask = mask - ((mask >> 1) & 0x5555U);
-    mask = (mask & 0x3333U) + ((mask >> 2) & 0x3333U);
-    mask = (mask + (mask >> 4)) & 0x0F0FU;
-    return (mask + (mask >> 8)) & 0x1FU;
-}
-
 // Reads the code points of a UTF-8 text one by one from a byte offset, as
 // decodeUtf8 reads them, without decoding the text as a whole.
 class Utf8Reader {
 public:
-    explicit Utf8Reader(const std::string &text, size_t at = 0)
-        : data(text.data()), size(text.size()), at(at) {}
+    explicit Utf8Reader(std::string_view text, size_t at = 0)
+        : data(text.data()), size(text.size()), at(at), whole(at) {}
 
     bool atEnd() const { return at >= size; }
     size_t offset() const { return at; }
     // True when the last code point read was cut short by the end.
     bool cutShort() const { return cut; }
+    // Where the stretch of whole sequences that skip has passed up to the
+    // offset begins: from there on the text reads back to front as it
+    // reads forwards, a code point at every byte that is not a
+    // continuation byte.
+    size_t wholeFrom() const { return whole; }
 
     // The code point at the offset, which moves past it.
     char32_t next() {
@@ -101,16 +101,6 @@ public:
         return data + at - 8;
     }
 
-    // The lead byte at the offset, and whether the end cuts its sequence
-    // short.
-    unsigned char lead() const { return static_cast<unsigned char>(data[at]); }
-    bool wholeAhead() const { return size - at >= lengthOf(lead()); }
-    // Moves past a code point whose sequence is whole.
-    void passWhole() {
-        at += lengthOf(lead());
-        cut = false;
-    }
-
     // Moves past ASCII bytes, one code point each, in whole blocks of 64
     // and at most `most` of them; returns how many.
     size_t takeAsciiBlocks(uint64_t most) {
@@ -124,20 +114,6 @@ public:
         return n;
     }
 
-    // Up to sixteen bytes of whole code points, as wholeBlockStarts
-    // finds them, moving past them; nullptr, not moving, where there are
-    // none.
-    const char *takeWhole16(uint32_t &starts) {
-        size_t length = 0;
-        if (size - at < 16 ||
-            (starts = wholeBlockStarts(data + at, length)) == 0) {
-            return nullptr;
-        }
-        cut = false;
-        at += length;
-        return data + at - length;
-    }
-
     // Moves past up to `count` code points; returns how many there were.
     uint64_t skip(uint64_t count);
 
@@ -146,6 +122,7 @@ public:
     static size_t lengthOf(unsigned char b) {
         return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
     }
+    static bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 private:
     // A sequence cut short by the end consumes what is left.
@@ -154,6 +131,7 @@ private:
     const char *data;
     size_t size;
     size_t at;
+    size_t whole;
     bool cut = false;
 };
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vestrel::testing {
@@ -32,6 +33,22 @@ public:
     bool fire(int64_t lateUs = 0);
 };
 
+// A field's surrounding text as the test holds it; the port hands out
+// views of it, as the framework does of its own.
+struct FieldText {
+    bool valid = false;
+    std::string text;
+    uint32_t cursor = 0;
+    uint32_t anchor = 0;
+
+    FieldText() = default;
+    FieldText(bool valid, std::string text, uint32_t cursor, uint32_t anchor)
+        : valid(valid), text(std::move(text)), cursor(cursor), anchor(anchor) {}
+    FieldText(const Surround &s)
+        : valid(s.valid), text(s.text), cursor(s.cursor), anchor(s.anchor) {}
+    operator Surround() const { return {valid, text, cursor, anchor}; }
+};
+
 // Port of one field: it answers for `field` and refuses every other id.
 class FakePort : public Port {
 public:
@@ -50,7 +67,7 @@ public:
     bool focus = true;
     bool undoApp = false;
     bool modifiersCarried = true;
-    Surround text;
+    FieldText text;
 
     uint64_t now() override { return timer.clock; }
     bool hasFocus(const std::string &id) override {
@@ -58,7 +75,7 @@ public:
     }
     void commitText(const std::string &id, const std::string &bytes) override;
     Surround surround(const std::string &id) override {
-        return reaches(id) ? text : Surround();
+        return reaches(id) ? Surround(text) : Surround();
     }
     bool undoSupported(const std::string &id) override {
         return reaches(id) && undoApp;

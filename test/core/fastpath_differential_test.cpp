@@ -16,7 +16,7 @@ namespace {
 
 namespace reference {
 
-std::u32string decode(const std::string &text) {
+std::u32string decode(std::string_view text) {
     std::u32string out;
     size_t i = 0;
     while (i < text.size()) {
@@ -150,7 +150,7 @@ int32_t place(const UndoTicket &ticket, const Surround &surround) {
     if (surround.cursor != ticket.start + ticket.length) {
         return 3;
     }
-    if (mark(points, 0, ticket.start) != ticket.markBefore) {
+    if (mark(points, 0, ticket.start) != markBeforeOf(ticket)) {
         return 4;
     }
     return mark(points, ticket.start, ticket.length) != ticket.markText ? 5 : 0;
@@ -212,14 +212,42 @@ const std::vector<std::string> asciiPieces = [] {
     return ascii;
 }();
 
-// Every fourth text is ASCII alone.
+// Words of one script with what the cursor window reads between them:
+// long runs of two-, three- and four-byte sequences.
+std::vector<std::string> scriptPieces(std::vector<std::string> words) {
+    for (const char *between : {" ", ".", "?", "!\")", "\n", "\xC2\xA0",
+                                "\xE2\x80\xA6", "\xE2\x80\x9D"}) {
+        words.emplace_back(between);
+    }
+    return words;
+}
+
+const std::vector<std::string> scripts[] = {
+    asciiPieces,
+    scriptPieces({"мир", "Привет, как дела", "ёлка", "ЖЖЖЖЖЖЖЖЖЖЖЖ"}),
+    scriptPieces({"世界", "日本語のテキスト", "\xE3\x80\x80", "中文文本"}),
+    scriptPieces({"\xF0\x9F\x91\xA9\xF0\x9F\x8F\xBD\xE2\x80\x8D\xF0\x9F"
+                  "\x92\xBB",
+                  "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", "\xF0\x9F\x98\x80",
+                  "e\xCC\x81"}),
+    pieces,
+};
+
+// A text of one script or of all pieces mixed, malformed ones included;
+// one in sixteen is long, across many blocks, and a long text of one
+// script may hold one malformed piece somewhere.
 std::string generate(std::mt19937 &random) {
-    const auto &from = random() % 4 == 0 ? asciiPieces : pieces;
-    std::uniform_int_distribution<size_t> count(0, 40);
+    const auto &from = scripts[random() % std::size(scripts)];
+    const bool longText = random() % 16 == 0;
+    std::uniform_int_distribution<size_t> count(longText ? 100 : 0,
+                                                longText ? 300 : 40);
     std::uniform_int_distribution<size_t> which(0, from.size() - 1);
     std::string text;
-    for (size_t n = count(random); n > 0; --n) {
-        text += from[which(random)];
+    const size_t n = count(random);
+    const size_t odd = longText && random() % 2 == 0 ? random() % n : n;
+    for (size_t k = 0; k < n; ++k) {
+        text += k == odd ? pieces[pieces.size() - 1 - random() % 10]
+                         : from[which(random)];
     }
     return text;
 }
@@ -264,6 +292,58 @@ TEST(FastPathDifferential, DecodeSkipAndMarkMatchThePlainReading) {
             for (uint32_t from : {0U, count / 2, count}) {
                 EXPECT_EQ(markOf(points, from, count),
                           reference::mark(points, from, count));
+            }
+        }
+    }
+}
+
+// Runs of thousands of blocks, counted a round of 254 blocks at a time,
+// broken by one malformed byte before, at and after the end of a round and
+// of a block.
+TEST(FastPathDifferential, LongRunsMatchThePlainReading) {
+    const std::string runs[] = {std::string(5000, 'a'),
+                                [] {
+                                    std::string text;
+                                    for (int k = 0; k < 2500; ++k) {
+                                        text += "Ж";
+                                    }
+                                    return text;
+                                }(),
+                                [] {
+                                    std::string text;
+                                    for (int k = 0; k < 1700; ++k) {
+                                        text += k % 3 == 0 ? "日" : "😀";
+                                    }
+                                    return text;
+                                }()};
+    for (const auto &run : runs) {
+        for (const size_t at : {size_t{0}, size_t{15}, size_t{16}, size_t{17},
+                                size_t{4063}, size_t{4064}, size_t{4080},
+                                size_t{4081}, run.size() - 1, run.size()}) {
+            for (const char *odd : {"", "\xFF", "\x80", "\xC3", "\xE2\x82",
+                                    "\xF8\x88\x80\x80", "\xFF\xBF"}) {
+                const std::string text =
+                    run.substr(0, at) + odd + run.substr(at);
+                SCOPED_TRACE(::testing::PrintToString(
+                                 text.substr(at < 8 ? 0 : at - 8, 16)) +
+                             " at " + std::to_string(at));
+                const auto points = reference::decode(text);
+                ASSERT_EQ(decodeUtf8(text), points);
+                for (const uint64_t count :
+                     {uint64_t{15}, uint64_t{16}, uint64_t{17},
+                      uint64_t{at / 2}, uint64_t{at}, uint64_t{at + 1},
+                      uint64_t{points.size()}, uint64_t{points.size() + 1}}) {
+                    Utf8Reader reader(text);
+                    EXPECT_EQ(reader.skip(count),
+                              std::min<uint64_t>(count, points.size()));
+                    EXPECT_EQ(reader.offset(), reference::offsetOf(text, count))
+                        << count;
+                    const auto cursor = static_cast<uint32_t>(count);
+                    EXPECT_EQ(posOf(true, text, cursor),
+                              reference::pos(true, text, cursor));
+                    EXPECT_EQ(aroundOf(true, text, cursor, cursor),
+                              reference::around(true, text, cursor, cursor));
+                }
             }
         }
     }
@@ -325,7 +405,7 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
         const auto inserted = reference::decode(request);
         EXPECT_EQ(ticket.start, start);
         EXPECT_EQ(ticket.length, inserted.size());
-        EXPECT_EQ(ticket.markBefore, reference::mark(fieldPoints, 0, start));
+        EXPECT_EQ(markBeforeOf(ticket), reference::mark(fieldPoints, 0, start));
         EXPECT_EQ(ticket.markText,
                   reference::mark(inserted, 0, inserted.size()));
 
@@ -335,7 +415,7 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
         const std::string tail = generate(random);
         const std::string shown = head + request + tail;
         const uint32_t end = static_cast<uint32_t>(start + inserted.size());
-        std::vector<Surround> reports = {
+        std::vector<FieldText> reports = {
             {true, shown, end, end},
             {true, field.substr(0, field.size() / 2) + request + tail, end,
              end},
@@ -360,7 +440,7 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             reports.push_back({true, flipped, end, end});
         }
         UndoTicket withoutBytes = ticket;
-        withoutBytes.placed.clear();
+        withoutBytes.placedReads = false;
         for (const auto &report : reports) {
             SCOPED_TRACE(::testing::PrintToString(report.text));
             const int32_t expected = reference::place(ticket, report);
@@ -368,26 +448,37 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             EXPECT_EQ(placeOf(withoutBytes, report), expected);
         }
 
-        // The next insertion into the field as shown, mostly at or after
-        // the end of this one: its ticket goes on from what this one saw.
+        // Another insertion into the field as shown, the cursor at `at`:
+        // its ticket and the field showing it in place.
         const auto shownPoints = reference::decode(shown);
+        auto insertInto = [&](uint32_t at) {
+            port.text = Surround{true, shown, at, at};
+            ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
+            const uint64_t start = at <= shownPoints.size() ? at : 0;
+            EXPECT_EQ(inserter.ticket.start, start);
+            EXPECT_EQ(markBeforeOf(inserter.ticket),
+                      reference::mark(shownPoints, 0, start));
+            const auto cursor = static_cast<uint32_t>(start + inserted.size());
+            const FieldText inPlace{
+                true,
+                shown.substr(0, reference::offsetOf(shown, start)) + request,
+                cursor, cursor};
+            EXPECT_EQ(placeOf(inserter.ticket, inPlace),
+                      reference::place(inserter.ticket, inPlace));
+        };
+        // The next one mostly at or after the end of this one: its ticket
+        // goes on from what this one saw.
         std::uniform_int_distribution<uint32_t> later(
             coin(random) ? 0 : std::min<uint32_t>(end, shownPoints.size() + 1),
             shownPoints.size() + 1);
         const uint32_t next = later(random);
-        port.text = Surround{true, shown, next, next};
-        ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
-        const uint64_t nextStart = next <= shownPoints.size() ? next : 0;
-        EXPECT_EQ(inserter.ticket.start, nextStart);
-        EXPECT_EQ(inserter.ticket.markBefore,
-                  reference::mark(shownPoints, 0, nextStart));
-        const Surround again{
-            true,
-            shown.substr(0, reference::offsetOf(shown, nextStart)) + request,
-            static_cast<uint32_t>(nextStart + inserted.size()),
-            static_cast<uint32_t>(nextStart + inserted.size())};
-        EXPECT_EQ(placeOf(inserter.ticket, again),
-                  reference::place(inserter.ticket, again));
+        insertInto(next);
+        // And one more into a field that has not reported that one, the
+        // cursor where it was or further on: its ticket goes on from the
+        // same bytes before.
+        std::uniform_int_distribution<uint32_t> further(next,
+                                                        shownPoints.size() + 1);
+        insertInto(coin(random) ? next : further(random));
     }
 }
 

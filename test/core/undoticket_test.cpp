@@ -58,7 +58,7 @@ TEST_F(UndoTicketTest, TicketIsMadeFromTheFieldBeforeTheInsertion) {
     EXPECT_EQ(t.fieldId, "f1");
     EXPECT_EQ(t.start, 3u);
     EXPECT_EQ(t.length, 5u);
-    EXPECT_EQ(t.markBefore, markOf(U"Hi ", 0, 3));
+    EXPECT_EQ(markBeforeOf(t), markOf(U"Hi ", 0, 3));
     EXPECT_EQ(t.markText, markOf(decodeUtf8("wörld"), 0, 5));
     EXPECT_EQ(t.madeAt, static_cast<int64_t>(port.timer.clock));
 }
@@ -81,7 +81,7 @@ TEST_F(UndoTicketTest, StartOfTheTicket) {
         insert();
         EXPECT_EQ(inserter.ticket.start, c.start);
         if (c.start == 0) {
-            EXPECT_EQ(inserter.ticket.markBefore, markOf(U"", 0, 0));
+            EXPECT_EQ(markBeforeOf(inserter.ticket), markOf(U"", 0, 0));
         }
     }
 }
@@ -184,6 +184,97 @@ TEST_F(UndoTicketTest, ConfirmedTicketExpiresAtTheUpdateThatMovesTheCursor) {
     updateField(Surround{true, "Hi wörld", 8, 8});
     EXPECT_EQ(inserter.ticket.updates, 2);
     EXPECT_EQ(port.ticketReports.size(), 1u);
+}
+
+// A field that answers late: after a paced job its report of the last
+// chunk comes again once the next one-piece insertion has been made.
+class LateFieldTest : public UndoTicketTest {
+protected:
+    void runJobThenInsert() {
+        ASSERT_EQ(inserter.commit(focus(), "one two", 4, 10).code, 1);
+        updateField(Surround{true, "Hi one ", 7, 7});
+        ASSERT_TRUE(port.timer.fire());
+        ASSERT_FALSE(inserter.running);
+        updateField(lastChunk);
+        insert();
+    }
+    const Surround lastChunk{true, "Hi one two", 10, 10};
+    const Surround inPlace{true, "Hi one twowörld", 15, 15};
+};
+
+TEST_F(LateFieldTest, ReportOfTheFieldBeforeTheInsertionIsWaitedOut) {
+    runJobThenInsert();
+    updateField(lastChunk);
+    EXPECT_TRUE(inserter.ticket.live);
+    EXPECT_FALSE(inserter.ticket.confirmed);
+    EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    updateField(inPlace);
+    EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    EXPECT_EQ(inserter.ticket.updates, 2);
+    EXPECT_TRUE(port.ticketReports.empty());
+}
+
+// Only the very state the ticket was made from is known to be older than
+// the insertion; any other late report may be news, and no late report
+// ever confirms.
+TEST_F(LateFieldTest, OtherLateReportsExpireTheTicket) {
+    const struct {
+        const char *name;
+        Surround late;
+        int32_t reason;
+    } cases[] = {
+        {"earlierChunk", {true, "Hi one ", 7, 7}, 3},
+        {"olderCursor", {true, "Hi one two", 7, 7}, 3},
+        {"selection", {true, "Hi one two", 7, 10}, 2},
+        {"sameCursorOtherText", {true, "Hi one tw0", 10, 10}, 3},
+        {"notValid", {false, "", 0, 0}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ticketReports.clear();
+        port.text = Surround{true, "Hi ", 3, 3};
+        runJobThenInsert();
+        updateField(c.late);
+        expectExpired(c.reason, 1);
+        updateField(inPlace);
+        EXPECT_EQ(inserter.undoCheck(focus()), 6);
+    }
+}
+
+// The whole field counts, before the cursor and after it.
+TEST_F(UndoTicketTest, OnlyTheWholeFieldFromBeforeIsWaitedOut) {
+    const struct {
+        const char *name;
+        Surround late;
+        bool waited;
+    } cases[] = {
+        {"same", {true, "Hi there", 3, 3}, true},
+        {"otherTextAfter", {true, "Hi where", 3, 3}, false},
+        {"otherTextBefore", {true, "Ho there", 3, 3}, false},
+        {"longer", {true, "Hi there!", 3, 3}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ticketReports.clear();
+        port.text = Surround{true, "Hi there", 3, 3};
+        insert();
+        updateField(c.late);
+        if (c.waited) {
+            EXPECT_TRUE(inserter.ticket.live);
+            EXPECT_TRUE(port.ticketReports.empty());
+        } else {
+            expectExpired(3, 1);
+        }
+    }
+}
+
+TEST_F(LateFieldTest, ConfirmedTicketExpiresWhenTheFieldGoesBack) {
+    runJobThenInsert();
+    updateField(inPlace);
+    ASSERT_TRUE(inserter.ticket.confirmed);
+    // Newer than the update that showed the text: the text is gone.
+    updateField(lastChunk);
+    expectExpired(3, 2);
 }
 
 TEST_F(UndoTicketTest, EventsThatExpireTheTicket) {

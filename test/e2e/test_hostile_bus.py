@@ -12,7 +12,7 @@ import dbus
 from sessioncase import SessionCase
 from texts import PLAIN
 from vestrel_harness import (Companion, capability, pump, resident_kib,
-                             stranger, wait_until)
+                             sanitizer_environment, stranger, wait_until)
 
 ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied"
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
@@ -22,6 +22,11 @@ TOO_LONG = "текст больше 1 МиБ"
 PANEL_FIELD = capability.EDITOR | capability.CLIENT_SIDE_INPUT_PANEL
 CUE_LINE = "строка у курсора: "
 MIB = 1 << 20
+# Far above the limit, and more than a bus with a test's default limits
+# lets through (32 MiB). The sanitizer build's daemon takes half a minute
+# over 64 MiB on two cores: sd-bus grows its buffer at each read of the
+# socket, and ASan's realloc always copies. There 8 MiB.
+HUGE_MIB = 8 if sanitizer_environment() else 64
 # The daemon's resident memory may stay this much above its level before
 # a case (allocator caches, the field's grown surrounding text).
 MEMORY_SLACK_KIB = 16 * 1024
@@ -164,15 +169,15 @@ class HostileBusTest(SessionCase):
         wait_until(lambda: self.field.text == limit, 10.0,
                    "the text of exactly 1 MiB in the field")
         self.assert_sound("a commit of 1048576 bytes")
-        huge = "a" * (64 * MIB)
+        huge = "a" * (HUGE_MIB * MIB)
         cases = [
             ("Commit of 1048577 bytes",
              lambda: self.owner.commit(n, limit + "a"), TOO_LONG),
-            ("Commit of 64 MiB", lambda: self.owner.commit(n, huge),
+            (f"Commit of {HUGE_MIB} MiB", lambda: self.owner.commit(n, huge),
              TOO_LONG),
             ("Undo with 1048577 bytes replacing",
              lambda: self.owner.undo(n, "Ж", limit + "a"), TOO_LONG),
-            ("Cue of 64 MiB", lambda: self.owner.cue(huge),
+            (f"Cue of {HUGE_MIB} MiB", lambda: self.owner.cue(huge),
              "поле длиннее 200 кодовых точек"),
         ]
         for name, call, message in cases:

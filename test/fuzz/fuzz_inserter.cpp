@@ -8,6 +8,7 @@
 // deletes exactly the inserted code points as the port last showed them,
 // and every outcome, chunk, signal and summary matches a plain model.
 #include "check.h"
+#include "fakeports.h"
 #include "focustracker.h"
 #include "inserter.h"
 #include "kinds.h"
@@ -28,12 +29,12 @@ struct Field {
     std::u32string text; // what the application really holds
     uint32_t cursor = 0;
     uint32_t anchor = 0;
-    Surround heard; // what the framework last heard of it
+    testing::FieldText heard; // what the framework last heard of it
     bool undoApp = false;
     uint32_t kinds = 0;
     bool disabled = false;
 
-    Surround truth() const {
+    testing::FieldText truth() const {
         return {true, reference::encode(text), cursor, anchor};
     }
 };
@@ -76,7 +77,7 @@ public:
     // The code points an Undo may delete, and the reads of surrounding text
     // since the request began.
     std::u32string undoable;
-    std::vector<Surround> reads;
+    std::vector<testing::FieldText> reads;
 
     bool focusAnswer(const std::string &id) const {
         if (focusLie != 0) {
@@ -86,14 +87,14 @@ public:
     }
     Surround heard(const std::string &id) const {
         const int k = fieldIndex(id);
-        return k < 0 ? Surround() : fields[k].heard;
+        return k < 0 ? Surround() : Surround(fields[k].heard);
     }
 
     uint64_t now() override { return clock; }
     bool hasFocus(const std::string &id) override { return focusAnswer(id); }
     Surround surround(const std::string &id) override {
         reads.push_back(heard(id));
-        return reads.back();
+        return heard(id);
     }
     bool undoSupported(const std::string &id) override {
         const int k = fieldIndex(id);
@@ -119,7 +120,7 @@ public:
         // selection, and the n code points before the cursor are the
         // inserted ones.
         FUZZ_CHECK(!reads.empty());
-        const Surround &shown = reads.back();
+        const testing::FieldText &shown = reads.back();
         FUZZ_CHECK(shown.valid && shown.cursor == shown.anchor);
         const std::u32string points = reference::decode(shown.text);
         FUZZ_CHECK(n == undoable.size() && n <= shown.cursor &&
@@ -177,6 +178,7 @@ public:
         std::string field;
         std::string bytes;
         reference::Insertion insertion;
+        testing::FieldText before; // the field as heard when it was made
         int64_t madeAt = 0;
     } ticket;
 
@@ -314,9 +316,15 @@ public:
         if (!ticketOn(id) || !ticket.live) {
             return;
         }
+        // Until the text is seen in place, the field's own state from
+        // before the insertion is an older report, waited out.
+        const testing::FieldText &b = ticket.before;
+        const bool older = !ticket.confirmed && b.valid && s.valid &&
+                           s.text == b.text && s.cursor == b.cursor &&
+                           s.anchor == b.anchor;
         if (placement(s) == placeOk) {
             ticket.confirmed = true;
-        } else {
+        } else if (!older) {
             ticket.live = false;
         }
     }
@@ -389,6 +397,7 @@ private:
         ticket.insertion.text = points;
         ticket.madeAt = int64_t(port.clock);
         const Surround before = port.heard(field);
+        ticket.before = before;
         const std::u32string shown = reference::decode(before.text);
         const uint64_t lower = std::min(before.cursor, before.anchor);
         if (before.valid && lower <= shown.size()) {
@@ -579,13 +588,14 @@ void Run::step() {
     case 10: {
         // The application reports, honestly or with a stale or made-up
         // text; the framework keeps what it heard.
-        Surround s = field.truth();
+        testing::FieldText s = field.truth();
         if (input.ConsumeIntegralInRange<int>(0, 3) == 0) {
             s = input.ConsumeBool()
                     ? field.heard
-                    : Surround{input.ConsumeBool(), fuzz::someText(input, 20),
-                               fuzz::someOffset(input, 20),
-                               fuzz::someOffset(input, 20)};
+                    : testing::FieldText{input.ConsumeBool(),
+                                         fuzz::someText(input, 20),
+                                         fuzz::someOffset(input, 20),
+                                         fuzz::someOffset(input, 20)};
         }
         field.heard = s;
         inserter.surroundUpdated(id, s);

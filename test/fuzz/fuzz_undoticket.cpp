@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The vestrel developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // An undo ticket made by a real one-piece commit into any surrounding text,
-// then surrounding-text updates that keep, shift, edit or replace it: the
+// then surrounding-text updates that keep, shift, edit or replace it, or
+// show the field from before the insertion again (a late report): the
 // placement, the ticket's life and the final Undo against a reference that
 // compares the code points themselves.
 #include "check.h"
@@ -16,8 +17,8 @@ using namespace vestrel;
 
 namespace {
 
-Surround someField(FuzzedDataProvider &input) {
-    Surround field;
+testing::FieldText someField(FuzzedDataProvider &input) {
+    testing::FieldText field;
     field.valid = input.ConsumeIntegralInRange<int>(0, 15) != 0;
     field.text = fuzz::someText(input, 60);
     const size_t length = reference::decode(field.text).size();
@@ -28,11 +29,17 @@ Surround someField(FuzzedDataProvider &input) {
 }
 
 // Mostly the inserted text in place after its prefix, with one edit;
-// sometimes any text at all.
-Surround someUpdate(FuzzedDataProvider &input,
-                    const reference::Insertion &insertion) {
-    if (input.ConsumeIntegralInRange<int>(0, 3) == 0) {
+// sometimes the field as it was before the insertion, or any text at all.
+testing::FieldText someUpdate(FuzzedDataProvider &input,
+                              const reference::Insertion &insertion,
+                              const testing::FieldText &before) {
+    switch (input.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0:
+        return before;
+    case 1:
         return someField(input);
+    default:
+        break;
     }
     std::u32string points =
         insertion.before + insertion.text + fuzz::somePoints(input, 8);
@@ -81,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Inserter inserter(tracker, port);
 
     port.text = someField(input);
+    const testing::FieldText before = port.text;
     const std::string inserted = fuzz::someText(input, 30);
     if (inserted.empty()) {
         return 0;
@@ -107,16 +115,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int32_t updates = 0;
     bool undoable = false;
     for (int step = 0; step < 12 && input.remaining_bytes() > 0; ++step) {
-        const Surround update = someUpdate(input, insertion);
+        const testing::FieldText update = someUpdate(input, insertion, before);
         const int32_t place = reference::placement(
             insertion, update.valid, update.text, update.cursor, update.anchor);
         FUZZ_CHECK(placeOf(ticket, update) == place);
 
         inserter.surroundUpdated(port.field, update);
+        // Until the text is seen in place, the field's own state from
+        // before the insertion is an older report: it is waited out.
+        const bool older = !confirmed && before.valid && update.valid &&
+                           update.text == before.text &&
+                           update.cursor == before.cursor &&
+                           update.anchor == before.anchor;
         if (live) {
             ++updates;
             confirmed = confirmed || place == placeOk;
-            live = place == placeOk;
+            live = place == placeOk || older;
             if (!live) {
                 FUZZ_CHECK(ticket.reason == place);
                 FUZZ_CHECK(ticket.firstMisplaced == updates);

@@ -78,7 +78,7 @@ bool indicator(char32_t c) {
 
 } // namespace
 
-std::u32string decode(const std::string &bytes) {
+std::u32string decode(std::string_view bytes) {
     std::u32string points;
     size_t i = 0;
     while (i < bytes.size()) {
@@ -278,8 +278,8 @@ std::pair<std::string, std::string> aroundOf(bool valid,
     return {before, after};
 }
 
-int32_t placement(const Insertion &insertion, bool valid,
-                  const std::string &text, uint64_t cursor, uint64_t anchor) {
+int32_t placement(const Insertion &insertion, bool valid, std::string_view text,
+                  uint64_t cursor, uint64_t anchor) {
     if (!valid) {
         return 1;
     }

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vestrel::reference {
 
-std::u32string decode(const std::string &bytes);
+std::u32string decode(std::string_view bytes);
 std::string encode(const std::u32string &points);
 
 // Strict UTF-8: shortest forms, no surrogates, nothing above U+10FFFF.
@@ -36,8 +37,8 @@ struct Insertion {
 };
 
 // The same placement codes as the core's, from the code points.
-int32_t placement(const Insertion &insertion, bool valid,
-                  const std::string &text, uint64_t cursor, uint64_t anchor);
+int32_t placement(const Insertion &insertion, bool valid, std::string_view text,
+                  uint64_t cursor, uint64_t anchor);
 
 } // namespace vestrel::reference
 

@@ -76,6 +76,42 @@ TEST_F(UndoTest, MovedCursorExpiresTheTicket) {
               "месте 1, причина 3");
 }
 
+TEST_F(UndoTest, RepeatedReportsKeepTheTicketUndoable) {
+    ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
+    // Applications report the same text more than once.
+    for (int n = 1; n <= 3; ++n) {
+        report();
+        EXPECT_EQ(undoCheck().i(0), 0) << "after report " << n;
+    }
+}
+
+// A field that answers late: its report of a paced job's last chunk comes
+// again after the next one-piece Commit, which must wait for the report
+// that shows its own text.
+TEST_F(UndoTest, LateReportOfTheFieldBeforeTheCommitIsWaitedOut) {
+    ASSERT_EQ(
+        ownerCall("Commit", Args().i(number).s("one two six").i(4).i(10)).i(0),
+        1);
+    report();
+    for (int32_t status : {1, 0}) {
+        ASSERT_EQ(nextSignal("Committed").i(1), status);
+        report();
+    }
+    ASSERT_EQ(buffer(), "Dear one two six");
+    ASSERT_EQ(ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0)).i(0),
+              0);
+    host->onLoop([this] {
+        editor->surroundingText().setText("Dear one two six", 16, 16);
+        editor->updateSurroundingText();
+    });
+    EXPECT_EQ(undoCheck().i(0), 6);
+    report();
+    EXPECT_EQ(undoCheck().i(0), 0);
+    for (const auto &line : logMessages()) {
+        EXPECT_EQ(line.find("квитанция погасла"), std::string::npos) << line;
+    }
+}
+
 TEST_F(UndoTest, InvalidUndoIsAnErrorAndTouchesNothing) {
     ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
     report();

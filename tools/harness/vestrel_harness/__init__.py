@@ -29,7 +29,8 @@ from .daemon import DaemonLog
 from .frontend import EditorField, FrontendApp
 from .frontend_process import FrontendProcess
 from .gtkapp import GtkFieldApp
-from .paths import build_addon_dirs, build_dir, install_tree
+from .paths import (build_addon_dirs, build_dir, install_tree,
+                    sanitizer_environment)
 from .processes import become_subreaper, leftover_children, resident_kib
 from .session import Session
 from .waiting import pump, wait_until
@@ -39,5 +40,6 @@ __all__ = [
     "FrontendProcess", "GtkFieldApp", "OWNER_NAME", "Session",
     "become_subreaper", "build_addon_dirs", "build_dir", "capability",
     "focused_context", "input_contexts", "install_tree", "leftover_children",
-    "pump", "resident_kib", "stranger", "switch_input_method", "wait_until",
+    "pump", "resident_kib", "sanitizer_environment", "stranger",
+    "switch_input_method", "wait_until",
 ]

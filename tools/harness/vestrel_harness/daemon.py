@@ -7,6 +7,7 @@ import re
 
 import dbus
 
+from .paths import sanitizer_environment
 from .processes import Child
 from .waiting import wait_until
 
@@ -20,6 +21,19 @@ BASE_ADDONS = ("keyboard", "dbus", "dbusfrontend", "vestrel")
 
 # "I2024-01-02 03:04:05.678 vestrel.cpp:123] message"
 _VESTREL_LINE = re.compile(r"^([DIWEF])\S* \S+ vestrel\.cpp:\d+\] (.*)$")
+# The first line of a report of ASan or LeakSanitizer ("==123==ERROR:
+# AddressSanitizer: heap-use-after-free ...") or of UBSan ("file:1:2:
+# runtime error: ...").
+_SANITIZER_REPORT = re.compile(
+    r"^==\d+==ERROR: |^\S+:\d+:\d+: runtime error: ", re.MULTILINE)
+# Enough of a report to see its stack.
+_REPORT_CHARS = 12000
+_TAIL_LINES = 20
+
+
+class DaemonFault(AssertionError):
+    """The daemon ended badly: a sanitizer's report in its log, or a
+    non-zero exit status."""
 
 
 class DaemonLog:
@@ -44,6 +58,13 @@ class DaemonLog:
     def messages(self, prefix=""):
         """Messages of the addon's entries that start with ``prefix``."""
         return [m for _, m in self.vestrel_lines() if m.startswith(prefix)]
+
+    def sanitizer_report(self):
+        """The first sanitizer report in the log and what follows it (cut
+        short), or None."""
+        text = self.text()
+        found = _SANITIZER_REPORT.search(text)
+        return text[found.start():][:_REPORT_CHARS] if found else None
 
     def wait_for(self, prefix, count=1, timeout=5.0):
         """Waits until ``count`` addon messages start with ``prefix``;
@@ -77,6 +98,31 @@ def _answers(address, path, interface):
         connection.close()
 
 
+def daemon_fault(log, status):
+    """A DaemonFault when the daemon's log holds a sanitizer report or its
+    exit ``status`` is known and not 0; else None."""
+    report = log.sanitizer_report()
+    if report:
+        ended = ("fcitx5 ended" if status is None
+                 else f"fcitx5 exited with status {status}")
+        return DaemonFault(f"{ended} after a sanitizer report:\n{report}")
+    if status not in (0, None):
+        tail = "\n".join(log.text().splitlines()[-_TAIL_LINES:])
+        return DaemonFault(f"fcitx5 exited with status {status}; its log "
+                           f"ends:\n{tail}")
+    return None
+
+
+def daemon_environment(env, addon_dir, data_dir):
+    """``env`` with what fcitx5 needs to find the addon, and the sanitizer
+    runtime when the build tree has one. The paths are made absolute: the
+    daemon runs in the session's directory."""
+    return dict(env, FCITX_ADDON_DIRS=(f"{os.path.abspath(addon_dir)}:"
+                                       f"{SYSTEM_ADDON_DIR}"),
+                FCITX_DATA_DIRS=os.path.abspath(data_dir),
+                **sanitizer_environment())
+
+
 def start_fcitx5(workdir, env, addon_dir, data_dir, extra_addons=(),
                  log_rules="vestrel=5", timeout=10.0):
     """Starts fcitx5 and waits until the addon's object and the D-Bus
@@ -91,20 +137,21 @@ def start_fcitx5(workdir, env, addon_dir, data_dir, extra_addons=(),
 
     Returns ``(child, DaemonLog)``.
     """
-    env = dict(env)
-    env["FCITX_ADDON_DIRS"] = f"{addon_dir}:{SYSTEM_ADDON_DIR}"
-    env["FCITX_DATA_DIRS"] = data_dir
     log_path = os.path.join(workdir, "fcitx5.log")
+    log = DaemonLog(log_path)
     addons = ",".join(BASE_ADDONS + tuple(extra_addons))
+    # In the session's directory, whatever the daemon leaves in its
+    # working directory (a crash log) goes with the session.
     child = Child(["fcitx5", "--disable=all", "--enable=" + addons,
                    "--verbose=" + log_rules],
-                  env=env, log_path=log_path)
+                  env=daemon_environment(env, addon_dir, data_dir),
+                  log_path=log_path, cwd=workdir)
     address = env["DBUS_SESSION_BUS_ADDRESS"]
 
     def ready():
         if not child.running():
-            raise RuntimeError("fcitx5 exited with status "
-                               f"{child.process.returncode}; see {log_path}")
+            raise (daemon_fault(log, child.process.returncode) or
+                   RuntimeError("fcitx5 exited with status 0 at its start"))
         return (_answers(address, INPUT_PATH, INPUT_INTERFACE) and
                 _answers(address, FRONTEND_PATH, FRONTEND_INTERFACE))
 
@@ -113,4 +160,4 @@ def start_fcitx5(workdir, env, addon_dir, data_dir, extra_addons=(),
     except BaseException:
         child.stop()
         raise
-    return child, DaemonLog(log_path)
+    return child, log

@@ -24,6 +24,26 @@ def build_addon_dirs(build=None):
     return path, path
 
 
+def sanitizer_environment(build=None):
+    """What fcitx5 needs to load the addon of a sanitizer build tree, from
+    its sanitized-daemon/daemon.env: a dict, empty for a plain build or
+    when no build tree is named."""
+    build = build or os.environ.get("VESTREL_BUILD_DIR")
+    if not build:
+        return {}
+    path = os.path.join(build, "sanitized-daemon", "daemon.env")
+    if not os.path.exists(path):
+        return {}
+    found = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                found[key] = value
+    return found
+
+
 def install_tree(destdir, build=None):
     """Runs ``cmake --install`` of the build tree into DESTDIR ``destdir``;
     returns ``(addon dir, data dir)`` inside it.

@@ -41,6 +41,7 @@ class Child:
             they go to /dev/null unless ``stdout`` is given.
         stdout, stdin: passed to subprocess.Popen (e.g. subprocess.PIPE).
         pass_fds: descriptors the child inherits under the same numbers.
+        cwd: the child's working directory; by default this process's.
         tree: the program starts processes of its own, some detached
             from it (Firefox's content processes and crash helper): it is
             made their subreaper, so that they stay below it, and ``stop``
@@ -48,7 +49,7 @@ class Child:
     """
 
     def __init__(self, argv, env, log_path=None, stdout=None, stdin=None,
-                 pass_fds=(), tree=False):
+                 pass_fds=(), cwd=None, tree=False):
         self.before_close = []
         self._tree = tree
         self._log = open(log_path, "ab") if log_path else None
@@ -58,7 +59,7 @@ class Child:
         self.process = subprocess.Popen(
             argv, env=env, stdin=stdin if stdin is not None
             else subprocess.DEVNULL, stdout=out, stderr=err,
-            pass_fds=pass_fds, close_fds=True,
+            pass_fds=pass_fds, close_fds=True, cwd=cwd,
             preexec_fn=_die_with_parent(os.getpid(), tree))
 
     @property

@@ -7,7 +7,7 @@ import shutil
 import tempfile
 
 from .busdaemon import start_bus
-from .daemon import start_fcitx5
+from .daemon import daemon_fault, start_fcitx5
 from .paths import build_addon_dirs
 from .processes import Child
 from .userconfig import write_user_config
@@ -26,7 +26,9 @@ class Session:
     On entry it starts a private dbus-daemon, Xvfb when ``x11`` is true, and
     fcitx5 with the vestrel addon, and returns once the addon's object and
     the D-Bus frontend answer. On exit it ends every process it started, by
-    PID and in reverse order, and removes its directory.
+    PID and in reverse order, and removes its directory; it fails with
+    ``DaemonFault`` when fcitx5 exited with a non-zero status or wrote a
+    sanitizer report.
 
     Args:
         addon_dir, data_dir: where libvestrel.so and addon/vestrel.conf
@@ -103,12 +105,19 @@ class Session:
         self._daemon = daemon
 
     def stop(self):
-        """Ends every started process, newest first; safe to call twice."""
+        """Ends every started process, newest first; safe to call twice.
+        Then raises DaemonFault if the daemon did not end cleanly."""
+        fault = None
         while self._children:
-            self._children.pop().stop()
+            child = self._children.pop()
+            status = child.stop()
+            if child is self._daemon:
+                fault = daemon_fault(self.log, status)
         if self.workdir:
             shutil.rmtree(self.workdir, ignore_errors=True)
             self.workdir = None
+        if fault:
+            raise fault
 
     @property
     def daemon_pid(self):
@@ -116,9 +125,14 @@ class Session:
 
     def stop_daemon(self):
         """Ends fcitx5 alone (SIGTERM, as a logout does), leaving the bus
-        and the display up; returns its exit status."""
+        and the display up; returns its exit status. Raises DaemonFault if
+        it wrote a sanitizer report."""
         self._children.remove(self._daemon)
-        return self._daemon.stop()
+        status = self._daemon.stop()
+        fault = daemon_fault(self.log, None)
+        if fault:
+            raise fault
+        return status
 
     def app_env(self, **extra):
         """Environment for an application in this session: the throwaway

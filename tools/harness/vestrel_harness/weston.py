@@ -16,8 +16,8 @@ import signal
 import time
 
 from .daemon import (BASE_ADDONS, FRONTEND_INTERFACE, FRONTEND_PATH,
-                     INPUT_INTERFACE, INPUT_PATH, SYSTEM_ADDON_DIR,
-                     DaemonLog, _answers)
+                     INPUT_INTERFACE, INPUT_PATH, DaemonLog, _answers,
+                     daemon_environment)
 from .processes import Child
 from .waiting import wait_until
 
@@ -46,10 +46,12 @@ path={wrapper}
 
 # The parent-death signal ends the daemon with weston even when weston is
 # killed; weston keeps WAYLAND_SOCKET, the daemon's connection, open for it.
+# The daemon works in the session's directory, as start_fcitx5's does.
 _WRAPPER = """#!/bin/sh
 {exports}
 unset DISPLAY
 echo $$ > {pidfile}
+cd {workdir}
 exec setpriv --pdeathsig TERM {command} >> {log} 2>&1
 """
 
@@ -69,9 +71,8 @@ def start_weston(workdir, env, x_display, addon_dir, data_dir, addons,
     """
     log_path = os.path.join(workdir, "fcitx5.log")
     daemon = LaunchedProcess(os.path.join(workdir, "fcitx5.pid"), "fcitx5")
-    wrapper = _write_wrapper(workdir, daemon.pidfile, log_path, dict(
-        env, FCITX_ADDON_DIRS=f"{addon_dir}:{SYSTEM_ADDON_DIR}",
-        FCITX_DATA_DIRS=data_dir), [
+    wrapper = _write_wrapper(workdir, daemon.pidfile, log_path,
+                             daemon_environment(env, addon_dir, data_dir), [
         "fcitx5", "--disable=all",
         "--enable=" + ",".join(BASE_ADDONS + tuple(addons)),
         "--verbose=" + log_rules])
@@ -113,7 +114,8 @@ def _write_wrapper(workdir, pidfile, log_path, env, command):
         f.write(_WRAPPER.format(
             exports="\n".join(f"export {key}={shlex.quote(value)}"
                               for key, value in sorted(env.items())),
-            pidfile=shlex.quote(pidfile), log=shlex.quote(log_path),
+            pidfile=shlex.quote(pidfile), workdir=shlex.quote(workdir),
+            log=shlex.quote(log_path),
             command=" ".join(shlex.quote(word) for word in command)))
     os.chmod(path, 0o755)
     return path
