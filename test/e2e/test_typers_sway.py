@@ -35,7 +35,7 @@ class Gtk4SwayTypersTest(FormChecks, WaylandCase):
             "wtype: 3 characters and 0 keys arrived, then: the field's route "
             "drops modifiers, so a chord with one would arrive as its bare "
             "key: nothing was sent (code 7)\n")))
-        self.assertEqual(self.app.text(1), "abc")
+        self.wait_shown("abc")
 
     def test_password_typer_tabs_to_the_next_field_and_submits(self):
         self.check_password_typer(

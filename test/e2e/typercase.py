@@ -238,8 +238,9 @@ class PickerChecks:
     """An emoji picker under a window manager: it notes the active window,
     shows its own menu (here an xterm) and types the choice after
     activating the noted window again, all through xdotool. Mixed into an
-    ``X11Case`` that gives ``start_app()``, the form (``FormChecks``)
-    ready in a session with the XIM addons and openbox."""
+    ``X11Case`` whose ``start_app()`` starts a form application (one that
+    reports like gtk_field.py) in the session of the XIM addons and
+    openbox made here."""
 
     def setUp(self):
         super().setUp()

@@ -8,8 +8,10 @@ runs in a thread; the page posts its reports there and fetches its
 commands from there, so what the inputs hold is read from the page
 itself, byte for byte. Firefox runs on a fresh profile whose preferences
 turn off every connection of its own (updates, telemetry, safe browsing,
-remote settings, captive portal and connectivity checks, ...): it talks
-to the loopback server only.
+remote settings, captive portal and connectivity checks, ...), takes
+every host name for the loopback address, and refuses any other address
+(MOZ_DISABLE_NONLOCAL_CONNECTIONS, which also lets the remote settings
+server be set): it talks to the loopback server only.
 """
 
 import json
@@ -98,8 +100,8 @@ _PREFERENCES = {
     "signon.autofillForms": False,
     "signon.rememberSignons": False,
     "startup.homepage_welcome_url": "",
-    "telemetry.fog.test.localhost_port": -1,
     "startup.homepage_welcome_url.additional": "",
+    "telemetry.fog.test.localhost_port": -1,
     "toolkit.telemetry.archive.enabled": False,
     "toolkit.telemetry.enabled": False,
     "toolkit.telemetry.server": _NOWHERE,

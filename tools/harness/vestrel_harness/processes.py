@@ -109,15 +109,21 @@ class Child:
         pipes to the child. Returns the exit status (negative for a
         signal).
         """
-        below = _descendants(self.pid) if self._tree else []
+        below = set(_descendants(self.pid)) if self._tree else set()
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
+            deadline = time.monotonic() + grace
+            # What it starts while it ends goes with it too.
+            while self._tree and self.process.poll() is None and \
+                    time.monotonic() < deadline:
+                below.update(_descendants(self.pid))
+                time.sleep(0.005)
             try:
-                self.process.wait(grace)
+                self.process.wait(max(0.0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        _end(below, grace)
+        _end(list(below), grace)
         while self.before_close:
             self.before_close.pop()()
         for stream in (self.process.stdin, self.process.stdout):
