@@ -16,6 +16,7 @@ from itertools import product
 
 from texts import MIXED
 from vestrel_harness import build_dir, wait_until
+from vestrel_harness.xterm import XIM_ADDONS, XtermReader
 
 LINKS = os.path.join(build_dir(), "tools", "vestrelctl", "typers-build")
 VESTRELCTL = os.path.join(build_dir(), "tools", "vestrelctl", "vestrelctl")
@@ -210,3 +211,80 @@ class FormChecks(TyperChecks):
                                     what="user in field 1, pass in field 2")
                 wait_until(lambda: self.app.activations(2) == before + 1,
                            what="Return in field 2")
+
+
+class X11FormChecks(FormChecks):
+    """A login form under X (``app`` reporting like gtk_field.py), typed
+    into by every tool that runs there; the real xdotool beside the
+    stand-in where it types ASCII faithfully (``real``)."""
+    own_tool = "xdotool"
+    real = REAL["xdotool"]
+
+    def runs(self):
+        return [("xdotool", XDOTOOL, self.real),
+                ("xdotool", XDOTOOL_OWN, None),
+                ("ydotool", YDOTOOL, None), ("dotool", DOTOOL, None)]
+
+    def test_password_typer_tabs_to_the_next_field_and_submits(self):
+        own = os.path.join(LINKS, "xdotool")
+        self.check_password_typer([own] + ([self.real] if self.real else []),
+                                  XDOTOOL_LOGINS[:1])
+        # The real xdotool types on while the toolkit moves the focus
+        # after the Tab: what follows does not reliably reach field 2.
+        self.check_password_typer([own], XDOTOOL_LOGINS[1:])
+
+
+class PickerChecks:
+    """An emoji picker under a window manager: it notes the active window,
+    shows its own menu (here an xterm) and types the choice after
+    activating the noted window again, all through xdotool. Mixed into an
+    ``X11Case`` whose ``start_app()`` starts a form application (one that
+    reports like gtk_field.py) in the session of the XIM addons and
+    openbox made here."""
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_x11_session(XIM_ADDONS)
+        self.session.spawn(["openbox"], env=self.session.app_env())
+        self.app = self.start_app()
+        self.addCleanup(self.app.quit)
+        self.app.wait_ready()
+        self.menu = XtermReader(self.session)
+        self.addCleanup(self.menu.quit)
+
+    def window_of(self, pid):
+        status, output = run_typer(self.session, [
+            REAL["xdotool"], "search", "--sync", "--onlyvisible", "--pid",
+            str(pid)])
+        self.assertEqual(status, 0, output)
+        return output.split()[0]
+
+    def test_choice_goes_to_the_window_noted_before_the_menu(self):
+        xdotool = os.path.join(LINKS, "xdotool")
+        for program, choice in ((xdotool, ":) 😀"), (REAL["xdotool"], ":)")):
+            with self.subTest(program=program):
+                clear_form(self.app)
+                # The window id, printed by the real xdotool through the
+                # stand-in as the picker reads it.
+                status, noted = run_typer(self.session,
+                                          [xdotool, "getactivewindow"])
+                self.assertEqual(status, 0, noted)
+                self.assertEqual(noted.split(),
+                                 [self.window_of(self.app.child.pid)])
+                if self.menu.child is None:
+                    self.menu.wait_ready()
+                # The real xdotool may warn while the window manager
+                # moves the activation along; its status tells.
+                menu = self.window_of(self.menu.child.pid)
+                self.assertEqual(run_typer(self.session, [
+                    REAL["xdotool"], "windowactivate", "--sync", menu])[0], 0)
+                self.app.wait_state(lambda s: not s["active"],
+                                    what="the menu over the field")
+                received = len(self.menu.received)
+                status, output = run_typer(self.session, [
+                    program, "windowactivate", "--sync", noted.strip(),
+                    "type", "--clearmodifiers", choice])
+                self.assertEqual(status, 0, output)
+                self.app.wait_state(lambda s: s["fields"][0] == choice,
+                                    what=f"{choice!r} in field 1")
+                self.assertEqual(self.menu.received[received:], b"")

@@ -49,7 +49,7 @@ def start_gnome_shell(workdir, env, x_display, timeout=30.0):
     try:
         shell = Child(["gnome-shell", "--nested", "--wayland", "--no-x11",
                        f"--wayland-display={WAYLAND_NAME}"],
-                      env=shell_env, log_path=log_path, own_group=True)
+                      env=shell_env, log_path=log_path, tree=True)
     except BaseException:
         system_bus.stop()
         raise

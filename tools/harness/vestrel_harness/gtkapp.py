@@ -59,14 +59,19 @@ class GtkFieldApp:
     def _start(self, session, argv, env, log_name, program):
         """Starts the application and follows its reports; ``program`` is
         the name the daemon reports for its contexts."""
-        self.program = program
-        self.bus_address = session.bus_address
-        self.messages = []
-        self.state = None
+        self._follow(session, program)
         self.child = session.spawn(
             argv, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             log_path=os.path.join(session.workdir, f"{log_name}.log"))
         self.child.watch_lines(self._on_line)
+
+    def _follow(self, session, program):
+        """Gets ready for the reports of an application of ``session``
+        whose contexts the daemon reports as ``program``."""
+        self.program = program
+        self.bus_address = session.bus_address
+        self.messages = []
+        self.state = None
 
     def wait_ready(self, timeout=15.0):
         """Waits until the window is active and the input-method module has

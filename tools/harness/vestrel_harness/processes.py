@@ -15,12 +15,15 @@ import time
 from gi.repository import GLib
 
 _PR_SET_PDEATHSIG = 1
+_PR_SET_CHILD_SUBREAPER = 36
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def _die_with_parent(parent_pid):
+def _die_with_parent(parent_pid, subreaper):
     def preexec():
         _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+        if subreaper:
+            _libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         # The parent may have died between fork and prctl.
         if os.getppid() != parent_pid:
             os._exit(1)
@@ -53,15 +56,16 @@ class Child:
         stdout, stdin: passed to subprocess.Popen (e.g. subprocess.PIPE).
         pass_fds: descriptors the child inherits under the same numbers.
         cwd: the child's working directory; by default this process's.
-        own_group: the child leads a process group of its own, and its
-            stop ends the whole group: for a program whose forked helpers
-            may outlive it.
+        tree: the program starts processes of its own, some detached
+            from it (Firefox's content processes and crash helper): it is
+            made their subreaper, so that they stay below it, and ``stop``
+            waits for them too.
     """
 
     def __init__(self, argv, env, log_path=None, stdout=None, stdin=None,
-                 pass_fds=(), cwd=None, own_group=False):
+                 pass_fds=(), cwd=None, tree=False):
         self.before_close = []
-        self._own_group = own_group
+        self._tree = tree
         self._log = open(log_path, "ab") if log_path else None
         out = stdout if stdout is not None else (
             self._log or subprocess.DEVNULL)
@@ -70,8 +74,7 @@ class Child:
             argv, env=env, stdin=stdin if stdin is not None
             else subprocess.DEVNULL, stdout=out, stderr=err,
             pass_fds=pass_fds, close_fds=True, cwd=cwd,
-            start_new_session=own_group,
-            preexec_fn=_die_with_parent(os.getpid()))
+            preexec_fn=_die_with_parent(os.getpid(), tree))
 
     @property
     def pid(self):
@@ -120,18 +123,21 @@ class Child:
         pipes to the child. Returns the exit status (negative for a
         signal).
         """
+        below = set(_descendants(self.pid)) if self._tree else set()
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
+            deadline = time.monotonic() + grace
+            # What it starts while it ends goes with it too.
+            while self._tree and self.process.poll() is None and \
+                    time.monotonic() < deadline:
+                below.update(_descendants(self.pid))
+                time.sleep(0.005)
             try:
-                self.process.wait(grace)
+                self.process.wait(max(0.0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        if self._own_group:
-            try:
-                os.killpg(self.process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        _end(list(below), grace)
         while self.before_close:
             self.before_close.pop()()
         for stream in (self.process.stdin, self.process.stdout):
@@ -165,13 +171,69 @@ def read_line_from(fd, timeout, what):
     return data.split(b"\n", 1)[0].decode()
 
 
-_PR_SET_CHILD_SUBREAPER = 36
-
-
 def become_subreaper():
     """Makes orphaned descendants of this process its children, so that
     ``leftover_children`` sees grandchildren whose parent has ended too."""
     _libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def _processes():
+    """``(pid, parent pid, state)`` of every process in the table."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The command name in parentheses may hold blanks: split after it.
+        state, ppid = stat.rsplit(")", 1)[1].split()[:2]
+        yield int(entry), int(ppid), state
+
+
+def _descendants(pid):
+    """The PIDs of the processes below ``pid`` now."""
+    children = {}
+    for child, parent, _ in _processes():
+        children.setdefault(parent, []).append(child)
+    found, todo = [], [pid]
+    while todo:
+        below = children.get(todo.pop(), [])
+        found += below
+        todo += below
+    return found
+
+
+def _end(pids, grace):
+    """Waits up to ``grace`` seconds for processes ``pids`` to exit,
+    reaping those that became this process's orphans, then kills the
+    rest and waits for them as long again."""
+    deadline = time.monotonic() + grace
+    killed = False
+    while True:
+        pids = [pid for pid in pids if not _gone(pid)]
+        if not pids:
+            return
+        if time.monotonic() > deadline:
+            if killed:
+                raise RuntimeError(f"processes {pids} do not end")
+            for pid in pids:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            killed = True
+            deadline = time.monotonic() + grace
+        time.sleep(0.01)
+
+
+def _gone(pid):
+    """Whether process ``pid`` has exited; reaps it if it is ours."""
+    try:
+        return os.waitpid(pid, os.WNOHANG)[0] != 0
+    except ChildProcessError:
+        return not os.path.exists(f"/proc/{pid}")
 
 
 def leftover_children():
@@ -179,23 +241,17 @@ def leftover_children():
     ``"PID command"`` strings; exited ones among them are reaped."""
     me = os.getpid()
     found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
+    for pid, ppid, state in _processes():
+        if ppid != me:
             continue
         try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
                 command = f.read().replace(b"\0", b" ").decode().strip()
         except OSError:
             continue
-        # The command name in parentheses may hold blanks: split after it.
-        state, ppid = stat.rsplit(")", 1)[1].split()[:2]
-        if int(ppid) != me:
-            continue
         if state == "Z":
-            os.waitpid(int(entry), os.WNOHANG)
-        found.append(f"{entry} {command or '(exited)'}")
+            os.waitpid(pid, os.WNOHANG)
+        found.append(f"{pid} {command or '(exited)'}")
     return found
 
 
