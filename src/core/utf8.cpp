@@ -179,14 +179,21 @@ uint64_t leadBytes(const char *from, size_t bytes) {
     uint64_t leads = bytes;
     size_t n = 0;
 #ifdef __SSE2__
-    // Continuation bytes counted by lanes, 255 blocks a round at most.
-    while (bytes - n >= 16) {
-        const size_t end = n + std::min<size_t>((bytes - n) / 16, 255) * 16;
+    // Continuation bytes counted by lanes, four blocks a step, each lane
+    // growing by at most four a step: 63 steps a round.
+    auto continuationsAt = [from](size_t at) {
+        return continuationsOf(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at)));
+    };
+    while (bytes - n >= 64) {
+        const size_t end = n + std::min<size_t>((bytes - n) / 64, 63) * 64;
         __m128i counts = _mm_setzero_si128();
-        for (; n < end; n += 16) {
+        for (; n < end; n += 64) {
             counts = _mm_sub_epi8(
-                counts, continuationsOf(_mm_loadu_si128(
-                            reinterpret_cast<const __m128i *>(from + n))));
+                counts, _mm_add_epi8(_mm_add_epi8(continuationsAt(n),
+                                                  continuationsAt(n + 16)),
+                                     _mm_add_epi8(continuationsAt(n + 32),
+                                                  continuationsAt(n + 48))));
         }
         leads -= sumOf(counts);
     }
