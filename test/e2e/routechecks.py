@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """The checks every route passes, shared by the Wayland tests
-(test_wayland_sway, test_wayland_weston) and those of the toolkits under X
-(test_xim, test_gtk4, test_qt6); this module holds no test case of its own.
+(test_wayland_*) and those of the toolkits under X (test_xim, test_gtk4,
+test_qt6); this module holds no test case of its own. ``row_cases`` makes
+the cases of a compositor's test module from a table of its routes.
 
 A route's case sets up ``session`` (a Session or WaylandSession), ``owner``
 (the companion) and ``number`` (the focus number of the application's
@@ -12,13 +13,17 @@ insertion the application received, on the time.monotonic clock) and
 ``shown()`` (the field's text).
 """
 
+import collections
 import os
 import time
+import unittest
 
 from sessioncase import SessionCase
 from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
-from vestrel_harness.panelmonitor import SignalMonitor
+from vestrel_harness.fieldapps import field_app_on_wayland
+from vestrel_harness.panelmonitor import PanelMonitor, SignalMonitor
+from vestrel_harness.processes import CannotRun
 from vestrel_harness.screens import changed_box, screenshot
 from vestrel_harness.wayland_session import WaylandSession
 
@@ -31,6 +36,9 @@ PACE_MS = 400
 PANEL_MIN = (40, 25)
 # Each screenshot and comparison takes a tenth of a second or so.
 SCREEN_S = 3.0
+# A cue, and a longer one: (text, preedit, aux_down).
+CUES = (("Говорите", "…слушаю", ""),
+        ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"))
 
 
 class RouteCase(SessionCase):
@@ -75,7 +83,10 @@ class WaylandCase(RouteCase):
         # The input method's name, shown in the panel for a second after
         # focus-in, would take the panel from a cue and show on screen.
         session = WaylandSession(compositor, show_im_info=False)
-        session.__enter__()
+        try:
+            session.__enter__()
+        except CannotRun as reason:
+            self.skipTest(f"{compositor} cannot run here: {reason}")
         self.addCleanup(session.stop)
         return session
 
@@ -85,7 +96,18 @@ class WaylandCase(RouteCase):
 
     def screen(self, name):
         return screenshot(self.session,
-                          os.path.join(self.session.workdir, name + ".png"))
+                          os.path.join(self.session.workdir, name + ".ppm"))
+
+    def still_screen(self, timeout=SCREEN_S):
+        """A screenshot once the screen has stopped changing (a window
+        that has just been mapped or activated may still be drawn)."""
+        shots = [self.screen("still0")]
+
+        def same_again():
+            shots.append(self.screen(f"still{len(shots)}"))
+            return changed_box(shots[-2], shots[-1]) is None
+        wait_until(same_again, timeout, "a still screen")
+        return shots[-1]
 
     def wait_screen(self, base, condition, what, timeout=SCREEN_S):
         """Takes screenshots until the box in which one differs from
@@ -227,17 +249,21 @@ class RouteChecks:
     def check_cue_drawn(self, near):
         """A cue shows a panel on screen, a longer one a wider panel, and
         CueOff takes it away. ``near(box)`` tells whether a box lies where
-        the field's panel belongs."""
-        base = self.screen("base")
+        the field's panel belongs; None: the screen is not looked at, the
+        cues are only sent."""
+        if near is None:
+            for cue in CUES:
+                self.assertEqual(self.owner.cue(*cue), 0)
+            self.assertEqual(self.owner.cue_off(), 0)
+            return
+        base = self.still_screen()
 
         def panel(box):
             return box is not None and box[2] >= PANEL_MIN[0] and \
                 box[3] >= PANEL_MIN[1] and near(box)
-        self.assertEqual(self.owner.cue("Говорите", "…слушаю"), 0)
+        self.assertEqual(self.owner.cue(*CUES[0]), 0)
         short = self.wait_screen(base, panel, "the cue's panel")
-        self.assertEqual(
-            self.owner.cue("Говорите, я слушаю внимательно", "…слушаю",
-                           "🎤 rec"), 0)
+        self.assertEqual(self.owner.cue(*CUES[1]), 0)
         self.wait_screen(base, lambda box: panel(box) and box[2] > short[2],
                          "a wider panel for the longer cue")
         self.assertEqual(self.owner.cue_off(), 0)
@@ -246,6 +272,35 @@ class RouteChecks:
         self.wait_screen(base, lambda box: box is None or
                          box[2] < PANEL_MIN[0] or box[3] < PANEL_MIN[1],
                          "no panel left after CueOff")
+
+
+SECRET_TEST = "test_password_field_is_secret_and_gets_text_in_one_piece"
+MULTI_LINE_TEST = "test_return_starts_a_new_line_in_a_multi_line_field"
+KEY_TESTS = ("test_backspace_deletes_one_character_before_the_cursor",
+             MULTI_LINE_TEST,
+             "test_tab_moves_focus_out_of_a_single_line_field",
+             "test_ctrl_a_then_backspace_empties_the_field",
+             "test_text_committed_after_keys_lands_after_them")
+# Why GTK 3's password field goes unflagged on the native routes.
+GTK3_HIDDEN_ENTRY = ("GTK 3 tells text-input-v3 of a password field only by "
+                     "its input purpose, which an Entry hidden with "
+                     "set_visibility(False) does not set")
+
+
+class ToolkitPanelChecks:
+    """Mixed into a ``RouteCase`` on the D-Bus route, where the toolkit's
+    module draws the panel itself; ``cue_near`` as ``check_cue_drawn``'s
+    ``near`` for the case's first field."""
+
+    def test_cue_reaches_the_toolkit_and_is_drawn(self):
+        monitor = PanelMonitor(self.session.bus_address)
+        self.addCleanup(monitor.close)
+        self.check_cue_drawn(self.cue_near)
+        # The monitor may see the last update a moment after the screen.
+        wait_until(lambda: len(monitor.panels) >= 3, what="three panels")
+        self.assertEqual(
+            [(p["aux_up"], p["preedit"], p["aux_down"])
+             for p in monitor.panels], list(CUES) + [("", "", "")])
 
 
 class SecretFieldChecks:
@@ -390,3 +445,113 @@ class LostKeyChecks:
         self.app.wait_state(lambda s: s["fields"][1] == "abc" and
                             s["focus"] == 2, what="field 2 unchanged")
         self.assertEqual(self.owner.focus[since:], [])
+
+
+class ScreenPanelChecks:
+    """Mixed into a ``RouteCase`` on a native route whose compositor shows
+    the daemon's own panel; ``cue_near(box)`` as for
+    ``ToolkitPanelChecks``."""
+
+    def test_cue_is_drawn_by_the_compositor(self):
+        self.check_cue_drawn(self.cue_near)
+
+
+# One application route of a compositor: ``toolkit`` ("gtk3", "gtk4",
+# "qt5", "qt6") on ``route`` ("native" or "dbus") as ``app_name``; what the
+# daemon reports for it (``program``, ``frontend``, ``secret_kinds`` of its
+# password field, or why the route does not flag it); ``cue``: "screen"
+# (the compositor draws the daemon's panel), "toolkit" (the module draws
+# it beside the field), "toolkit window" (the module draws it in a window
+# of its own, which the compositor places where it likes and which may
+# take the activation from the application's: only what the module is
+# sent is checked) or why it is never on screen; ``keys``: "keys"
+# (forwarded keys arrive, chords included), "lost" (the toolkit's module
+# drops forwarded keys) or ``{key check: why it does not hold}`` for the
+# keys that vanish on the way.
+Row = collections.namedtuple(
+    "Row", "toolkit route app_name program frontend secret_kinds cue keys")
+
+
+# The toolkits' modules (the D-Bus route) on a compositor that lets them
+# draw their panels: the same on every one. The programs are in the undo
+# table on Wayland; Qt marks a password field as sensitive data, too.
+# GTK 4's module shows its panel in a window of its own, which the
+# compositor puts at a corner of the output or the application's window,
+# at times activating it; it drops forwarded keys.
+MODULE_ROWS = {
+    "gtk3": Row("gtk3", "dbus", "kate", "kate", "dbus", ["password"],
+                "toolkit", "keys"),
+    "gtk4": Row("gtk4", "dbus", "kate", "kate", "dbus", ["password"],
+                "toolkit window", "lost"),
+    "qt5": Row("qt5", "dbus", "Telegram", "Telegram", "dbus",
+               ["password", "sensitive"], "toolkit", "keys"),
+    "qt6": Row("qt6", "dbus", "Telegram", "Telegram", "dbus",
+               ["password", "sensitive"], "toolkit", "keys"),
+}
+
+
+class _RowCase(FieldAppCase, WaylandCase):
+    compositor = None
+    row = None
+
+    def start_route_session(self):
+        return self.start_wayland_session(self.compositor)
+
+    def display_name(self):
+        # The daemon, without its X addon, puts the contexts of GNOME
+        # Shell's IBus client in no focus group.
+        if self.compositor == "gnome-shell":
+            return ""
+        return super().display_name()
+
+    def start_app(self):
+        return field_app_on_wayland(self.session, self.row.toolkit,
+                                    self.row.route, self.row.app_name,
+                                    password_entry=True)
+
+
+def _skipped(why):
+    """A test skipped before its case sets anything up."""
+    @unittest.skip(why)
+    def test(self):
+        pass
+    return test
+
+
+def row_cases(module, compositor, rows, cue_near):
+    """One test case class per row of ``rows`` on ``compositor``, each
+    with the route checks, the password field's, the keys' and the cue's,
+    named as "Gtk3NativeTest" in the test module ``module``;
+    ``cue_near(box)`` as for ``ToolkitPanelChecks``. Returns ``{name:
+    class}`` for the module's globals."""
+    cases = {}
+    for row in rows:
+        cue = {"screen": ScreenPanelChecks, "toolkit": ToolkitPanelChecks,
+               "toolkit window": ToolkitPanelChecks}.get(row.cue)
+        keys = LostKeyChecks if row.keys == "lost" else KeyChecks
+        gaps = row.keys if isinstance(row.keys, dict) else {}
+        bases = (RouteChecks, SecretFieldChecks, keys) + \
+            ((cue,) if cue else ()) + (_RowCase,)
+        name = f"{row.toolkit.capitalize()}{row.route.capitalize()}Test"
+        attributes = {
+            "__module__": module, "compositor": compositor, "row": row,
+            "program": row.program, "frontend": row.frontend,
+            "secret_kinds": row.secret_kinds,
+            "cue_near": None if row.cue == "toolkit window" else
+            staticmethod(cue_near)}
+        if not cue:
+            attributes["test_cue"] = _skipped(row.cue)
+        if isinstance(row.secret_kinds, str):
+            attributes[SECRET_TEST] = _skipped(row.secret_kinds)
+        attributes.update((test, _skipped(why)) for test, why in
+                          gaps.items())
+        if row.toolkit.startswith("qt"):
+            # Field 1 is the QLineEdit; field 2 is the password field
+            # here, not the QPlainTextEdit.
+            attributes["single_line"] = 1
+            attributes[MULTI_LINE_TEST] = _skipped(
+                "the Qt application's second field is its password field "
+                "here; Qt's multi-line field takes Return under X11 and on "
+                "sway")
+        cases[name] = type(name, bases, attributes)
+    return cases

@@ -26,10 +26,10 @@ POOL = ((0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xA000, 0xA48C),
         (0x2A700, 0x2B739), (0x2B740, 0x2B81D), (0x2B820, 0x2CEA1),
         (0x2CEB0, 0x2EBE0), (0x30000, 0x3134A))
 PANEL_FIELD = capability.EDITOR | capability.CLIENT_SIDE_INPUT_PANEL
-# Two applications: xed keeps undo tickets, gedit does not; each has a
-# field with a client-side panel, gedit also a password field.
+# Two applications: xed keeps undo tickets, kwrite does not; each has a
+# field with a client-side panel, kwrite also a password field.
 CLIENTS = (("xed", (capability.EDITOR, capability.EDITOR, PANEL_FIELD)),
-           ("gedit", (PANEL_FIELD, capability.EDITOR | capability.PASSWORD)))
+           ("kwrite", (PANEL_FIELD, capability.EDITOR | capability.PASSWORD)))
 # Relative weights of the operations.
 WEIGHTS = {"focus": 6, "cursor": 8, "key": 8, "reset": 2, "commit": 24,
            "paced": 12, "undo": 10, "cue": 8, "cue_off": 3, "query": 4,

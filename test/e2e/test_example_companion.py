@@ -54,8 +54,8 @@ class ExampleCompanionTest(SessionCase):
                       [panel["aux_up"] for panel in self.field.panels])
 
     def test_correction_outside_the_undo_table_says_why(self):
-        # gedit is not in the undo table: its insertions keep no ticket.
-        other = self.frontend_app(self.session, "gedit").field()
+        # kwrite is not in the undo table: its insertions keep no ticket.
+        other = self.frontend_app(self.session, "kwrite").field()
         other.focus_in()
         status, lines, err = self.run_example("--correct", "Hello world",
                                               "Hello wrold")
@@ -68,7 +68,7 @@ class ExampleCompanionTest(SessionCase):
                          "one is not among them, or the focus moved since "
                          "the commit; correct the text by hand there\n")
         wait_until(lambda: other.commits == ["Hello wrold"],
-                   what="the text alone in gedit's field")
+                   what="the text alone in kwrite's field")
 
     def test_paced_job_is_followed_to_its_end(self):
         status, lines, err = self.run_example("--chunk", "8", "--pause", "20",

@@ -29,7 +29,7 @@ class FrontendUndoTest(SessionCase):
     def test_undo_replaces_the_insertion_in_table_applications(self):
         # Without an X display the frontend's contexts have no display,
         # which counts as X11: kate is in the table for Wayland only.
-        cases = [("xed", 0), ("Telegram", 0), ("kate", 2), ("gedit", 2)]
+        cases = [("xed", 0), ("Telegram", 0), ("kate", 2), ("kwrite", 2)]
         for program, code in cases:
             with self.subTest(program):
                 field, number = self.insert(program)

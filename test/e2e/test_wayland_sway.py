@@ -6,10 +6,9 @@ Qt on the D-Bus route."""
 
 import unittest
 
-from routechecks import FieldAppCase, KeyChecks, RouteChecks, WaylandCase
-from vestrel_harness import wait_until
+from routechecks import (FieldAppCase, KeyChecks, RouteChecks,
+                         ToolkitPanelChecks, WaylandCase)
 from vestrel_harness.fieldapps import gtk_on_wayland, qt_on_wayland
-from vestrel_harness.panelmonitor import PanelMonitor
 
 
 class SwayAppCase(FieldAppCase, WaylandCase):
@@ -18,24 +17,11 @@ class SwayAppCase(FieldAppCase, WaylandCase):
     def start_route_session(self):
         return self.start_wayland_session("sway")
 
-
-class ToolkitPanelChecks:
-    """On the D-Bus route the toolkit's module draws the panel itself."""
-
-    def test_cue_reaches_the_toolkit_and_is_drawn(self):
-        monitor = PanelMonitor(self.session.bus_address)
-        self.addCleanup(monitor.close)
+    @staticmethod
+    def cue_near(box):
         # The panel hangs below the cursor at the start of the first field,
         # at the window's top left.
-        self.check_cue_drawn(lambda box: box[0] < 150 and box[1] < 200)
-        # The monitor may see the last update a moment after the screen.
-        wait_until(lambda: len(monitor.panels) >= 3, what="three panels")
-        self.assertEqual(
-            [(p["aux_up"], p["preedit"], p["aux_down"])
-             for p in monitor.panels],
-            [("Говорите", "…слушаю", ""),
-             ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"),
-             ("", "", "")])
+        return box[0] < 150 and box[1] < 200
 
 
 class GtkNativeTest(RouteChecks, KeyChecks, SwayAppCase):

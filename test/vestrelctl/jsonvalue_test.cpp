@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace vestrelctl {
 namespace {
 
@@ -53,7 +51,8 @@ TEST(JsonValueTest, RefusesWhatIsNotJson) {
         {"{\"a\":1,}", "expected a member name at byte 7"},
         {"[1 2]", "expected ',' or ']' at byte 3"},
         {"[1,]", "not a JSON value at byte 3"},
-        {"{\"a\":1,\"a\":2}", "member \"a\" given twice"},
+        {"{\"a\":1,\"a\":2}", "member \"a\" given twice at byte 9"},
+        {"{\"a\":1 2}", "expected ',' or '}' at byte 7"},
         {"tru", "not a JSON value"},
         {"nul", "not a JSON value"},
         {"1 2", "text after the value at byte 2"},
@@ -63,7 +62,11 @@ TEST(JsonValueTest, RefusesWhatIsNotJson) {
         {"-", "bad number"},
         {"1e", "bad number"},
         {"+1", "not a JSON value"},
+        // Past double's range: refused rather than read as infinite.
+        {"[-1e999]", "number too large at byte 6"},
         {"\"abc", "unterminated string"},
+        // The caller's bytes are not taken for the reason.
+        {"\"ill-formed UTF-8", "unterminated string at byte 17"},
         {"\"a\\", "bad escape"},
         {"\"\\x\"", "bad escape at byte 2"},
         {"\"\\u12G4\"", "bad \\u escape"},
@@ -93,17 +96,18 @@ TEST(JsonValueTest, DeepNestingIsRefusedNotFollowed) {
     const std::string limit(jsonMaxDepth, '[');
     const auto ok = parseJson(limit + std::string(jsonMaxDepth, ']'));
     EXPECT_TRUE(ok.value) << ok.error;
-    // A million levels would overflow the stack of a reader that follows.
+    // A million levels would overflow the stack of a reader that follows;
+    // the offset is that of the first bracket too many.
     for (const std::string open : {"[", "{\"a\":"}) {
+        SCOPED_TRACE(open);
         std::string deep;
         for (int i = 0; i < 1000000; ++i) {
             deep += open;
         }
         const auto parse = parseJson(deep);
         EXPECT_FALSE(parse.value);
-        EXPECT_NE(parse.error.find("nested deeper than 64 levels"),
-                  std::string::npos)
-            << parse.error;
+        EXPECT_EQ(parse.error, "nested deeper than 64 levels at byte " +
+                                   std::to_string(jsonMaxDepth * open.size()));
     }
 }
 
@@ -121,12 +125,6 @@ TEST(JsonValueTest, HugeInputsStayCheap) {
     const auto object = parseJson(members + "}");
     ASSERT_TRUE(object.value) << object.error;
     EXPECT_EQ(object.value->members.size(), 200000u);
-    // A number past double's range reads as infinite, which no argument
-    // accepts, instead of wrapping round.
-    const auto huge = parseJson("-1e999");
-    ASSERT_TRUE(huge.value);
-    EXPECT_TRUE(std::isinf(huge.value->number));
-    EXPECT_LT(huge.value->number, 0);
 }
 
 } // namespace

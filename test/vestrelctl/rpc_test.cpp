@@ -125,7 +125,7 @@ TEST(RpcTest, ErrorsCarryTheirJsonRpcCodes) {
         {request("Commit", R"({"text":"a","number":2147483648})"),
          rpcCode::invalidParams, "must be a whole number"},
         {request("Commit", R"({"text":"a","number":-1e999})"),
-         rpcCode::invalidParams, "must be a whole number"},
+         rpcCode::parseError, "not JSON: number too large"},
         {request("Commit", R"({"text":"a","number":null})"),
          rpcCode::invalidParams, "must be a whole number"},
         {request("Commit", R"({"text":"a\u0000b"})"), rpcCode::invalidParams,

@@ -296,7 +296,8 @@ the addon's log leaves out every length there.
 
 A request with an "id" gets exactly one response with that id: "result",
 an object of the method's out arguments by name, or "error" with a code:
--32700 a line that is not JSON, -32600 not a valid request, -32601 an
+-32700 a line that is not JSON, nests deeper than 64 levels or holds a
+number beyond a double's range, -32600 not a valid request, -32601 an
 unknown method, -32602 invalid arguments (also InvalidArgs from the addon),
 -32000 any other failure on the bus; "data": {"name": ...} carries the
 D-Bus error name where there is one. Batches (arrays) are answered with an

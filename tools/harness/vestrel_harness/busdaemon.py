@@ -1,6 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""A private session bus: its own dbus-daemon on a socket in a test dir."""
+"""A private session bus (or system bus, for GNOME Shell): its own
+dbus-daemon on a socket in a test dir."""
 
 import os
 
@@ -14,7 +15,7 @@ _CONFIG = """<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+  <type>{kind}</type>
   <listen>unix:dir={socket_dir}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -41,21 +42,23 @@ _CONFIG = """<!DOCTYPE busconfig PUBLIC
 """
 
 
-def start_bus(workdir, env, timeout=10.0):
-    """Starts a dbus-daemon whose socket and config live under ``workdir``.
+def start_bus(workdir, env, kind="session", timeout=10.0):
+    """Starts a dbus-daemon of ``kind`` ("session" or "system") whose
+    socket and config live under ``workdir``.
 
     Returns ``(child, address)``.
     """
-    socket_dir = os.path.join(workdir, "bus")
+    name = "bus" if kind == "session" else f"{kind}-bus"
+    socket_dir = os.path.join(workdir, name)
     os.makedirs(socket_dir, exist_ok=True)
-    config = os.path.join(workdir, "bus.conf")
+    config = os.path.join(workdir, name + ".conf")
     with open(config, "w") as f:
-        f.write(_CONFIG.format(socket_dir=socket_dir))
+        f.write(_CONFIG.format(kind=kind, socket_dir=socket_dir))
     read_end, write_end = os.pipe()
     try:
         child = Child(["dbus-daemon", "--nofork", "--config-file=" + config,
                        "--print-address=%d" % write_end],
-                      env=env, log_path=os.path.join(workdir, "bus.log"),
+                      env=env, log_path=os.path.join(workdir, name + ".log"),
                       pass_fds=(write_end,))
     finally:
         os.close(write_end)

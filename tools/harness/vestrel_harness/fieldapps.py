@@ -4,11 +4,12 @@
 also note when each of their reports arrived, and run in a Wayland
 session on one route to the daemon, or under X.
 
-Routes: "native", the compositor's text-input protocol (GTK 3 and GTK 4 on
-sway: text-input-v3 to input-method-v2, frontend "wayland_v2", no program
-name); "dbus", the toolkit's fcitx module on the daemon's D-Bus frontend
-(frontend "dbus", the program name of the application), the only route
-under X.
+Routes: "native", the compositor's text-input protocol, no program name
+(GTK 3 and GTK 4 on sway and phoc: text-input-v3 to input-method-v2,
+frontend "wayland_v2"; on KWin GTK's text-input-v3 and Qt's text-input-v2
+to input-method-v1, frontend "wayland"); "dbus", the toolkit's fcitx module
+on the daemon's D-Bus frontend (frontend "dbus", the program name of the
+application), the only route under X.
 """
 
 import os
@@ -22,7 +23,6 @@ from .xserver import focus_window
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 ROUTES = ("native", "dbus")
-FRONTENDS = {"native": "wayland_v2", "dbus": "dbus"}
 # How long GTK 4 may take to bind the text input after a field's focus.
 _BIND_S = 0.1
 
@@ -57,13 +57,11 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
 
     Attributes:
         route: "native" or "dbus".
-        frontend: the daemon's frontend of its contexts.
         program: the program name the daemon reports for its contexts.
     """
 
     def __init__(self, session, argv, env, name, route, program):
         self.route = route
-        self.frontend = FRONTENDS[route]
         self.arrivals = []
         self._session = session
         self._start(session, argv, env, name,
@@ -73,7 +71,9 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
         """Waits until the window has keyboard focus. On Wayland no late
         display message takes a context's focus away, so a field can be
         focused right then (``focus``)."""
-        self.wait_state(lambda s: s["active"], timeout, "an active window")
+        self._session.wait_active(
+            lambda: self.state and self.state["active"],
+            "GTK application: an active window", timeout)
 
 
 class Gtk4NativeFieldApp(WaylandFieldApp):
@@ -118,18 +118,22 @@ def gtk_on_wayland(session, route, program="kate", gtk=3,
     """gtk_field.py on GTK ``gtk`` (3 or 4) and ``route``: "native"
     without GTK_IM_MODULE, "dbus" with GTK_IM_MODULE=fcitx; ``form`` makes
     field 1 an Entry."""
-    if route not in ROUTES:
-        raise ValueError(f"route is one of {ROUTES}")
+    _check_route(route)
     extra = {"GDK_BACKEND": "wayland", "NO_AT_BRIDGE": "1",
              "GSETTINGS_BACKEND": "keyfile"}
     if route == "dbus":
         extra["GTK_IM_MODULE"] = "fcitx"
     env = session.app_env(**extra)
     _steady_gtk_cursor(env["XDG_CONFIG_HOME"])
-    handle = Gtk4NativeFieldApp if (gtk, route) == (4, "native") else \
-        WaylandFieldApp
+    handle = Gtk4NativeFieldApp if (gtk, route, session.compositor) == \
+        (4, "native", "sway") else WaylandFieldApp
     return handle(session, gtk_argv(program, gtk, password_entry, form),
                   env, f"gtk{gtk}-{route}-{program}", route, program)
+
+
+def _check_route(route):
+    if route not in ROUTES:
+        raise ValueError(f"route is one of {ROUTES}")
 
 
 def _steady_gtk_cursor(config_home):
@@ -141,14 +145,18 @@ def _steady_gtk_cursor(config_home):
         f.write("[org/gnome/desktop/interface]\ncursor-blink=false\n")
 
 
-def qt_on_wayland(session, program="Telegram", qt=5, password_entry=False):
-    """qt_field.py on Qt ``qt`` (5 or 6) on the D-Bus route
-    (QT_IM_MODULE=fcitx): Qt 5 speaks no native Wayland input-method
-    protocol to Fcitx5."""
-    env = session.app_env(QT_QPA_PLATFORM="wayland", QT_IM_MODULE="fcitx")
+def qt_on_wayland(session, program="Telegram", qt=5, password_entry=False,
+                  route="dbus"):
+    """qt_field.py on Qt ``qt`` (5 or 6) and ``route``: "dbus" with
+    QT_IM_MODULE=fcitx; "native" without it, Qt's text-input-v2, which of
+    the compositors here only KWin offers."""
+    _check_route(route)
+    extra = {"QT_QPA_PLATFORM": "wayland"}
+    if route == "dbus":
+        extra["QT_IM_MODULE"] = "fcitx"
     argv = _qt_argv(session, program, qt, password_entry)
-    return WaylandFieldApp(session, argv, env, f"qt{qt}-{program}", "dbus",
-                           program)
+    return WaylandFieldApp(session, argv, session.app_env(**extra),
+                           f"qt{qt}-{route}-{program}", route, program)
 
 
 def qt_on_x11(session, program="Telegram", qt=6, password_entry=False):
@@ -184,3 +192,17 @@ def _interpreter_named(workdir, program):
             shutil.copy2(real, path)
     return path
 
+
+
+def field_app_on_wayland(session, toolkit, route, program,
+                         password_entry=False):
+    """The field application of ``toolkit`` ("gtk3", "gtk4", "qt5" or
+    "qt6") on ``route`` in a ``WaylandSession``."""
+    family, version = toolkit[:-1], int(toolkit[-1])
+    if family == "gtk":
+        return gtk_on_wayland(session, route, program, version,
+                              password_entry)
+    if family == "qt":
+        return qt_on_wayland(session, program, version, password_entry,
+                             route)
+    raise ValueError(f"no toolkit {toolkit}")

@@ -28,6 +28,20 @@ def _die_with_parent(parent_pid):
     return preexec
 
 
+class CannotRun(RuntimeError):
+    """A program that cannot run in this environment: not installed, or
+    ended at its start before it served anything. The message says why."""
+
+
+def log_tail(path, lines=3):
+    """The last ``lines`` lines of a log file, joined with " | "."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return " | ".join(f.read().strip().splitlines()[-lines:])
+    except OSError:
+        return ""
+
+
 class Child:
     """One started process.
 

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """Screenshots of a Wayland session's screen, and where two differ.
 
-sway: grim, through sway's screencopy protocol; weston: ImageMagick's
-``import`` of the X screen that weston's window is on.
+A compositor nested in an X display (weston, KWin, mutter): ImageMagick's
+``import`` of the X screen that its window is on; the others: grim, through
+the wlroots screencopy protocol.
 """
 
 import os
@@ -11,20 +12,22 @@ import subprocess
 
 
 def screenshot(session, path):
-    """Saves the session's screen to the PNG file ``path``."""
-    if session.compositor == "sway":
-        command, env = ["grim", path], session.app_env()
-    else:
-        command = ["import", "-window", "root", path]
+    """Saves the session's screen to the PPM file ``path``: written at
+    once, where PNG's compression of a gradient background takes a
+    second."""
+    if session.display:
+        command = ["import", "-window", "root", "ppm:" + path]
         env = {"DISPLAY": session.display,
                "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    else:
+        command, env = ["grim", "-t", "ppm", path], session.app_env()
     subprocess.run(command, env=env, check=True, timeout=10,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return path
 
 
 def changed_box(before, after):
-    """The smallest rectangle holding every pixel in which the PNG files
+    """The smallest rectangle holding every pixel in which the image files
     ``before`` and ``after`` differ, as ``(x, y, width, height)``; None
     when they are the same."""
     result = subprocess.run(

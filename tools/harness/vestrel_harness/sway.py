@@ -10,11 +10,10 @@ session's runtime dir, where the daemon and the applications find it.
 import glob
 import os
 import pwd
-import socket
 import subprocess
-import time
 
 from .processes import Child
+from .wayland_socket import wait_for_socket
 
 SWAY_USER = "nobody"
 SWAY_GROUP = "nogroup"
@@ -44,10 +43,10 @@ def start_sway(workdir, env, timeout=10.0):
         "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
         "WLR_HEADLESS_OUTPUTS": "1", "WLR_RENDERER": "pixman",
     }
-    child = Child(command, env=sway_env,
-                  log_path=os.path.join(workdir, "sway.log"))
+    log_path = os.path.join(workdir, "sway.log")
+    child = Child(command, env=sway_env, log_path=log_path)
     try:
-        path = _wait_for_socket(child, runtime, timeout)
+        path = wait_for_socket("sway", child, runtime, log_path, timeout)
         os.symlink(path, os.path.join(env["XDG_RUNTIME_DIR"], WAYLAND_NAME))
     except BaseException:
         child.stop()
@@ -78,28 +77,3 @@ def _as_unprivileged(command, workdir, owned):
     # setpriv sets it again after the change.
     return ["setpriv", f"--reuid={SWAY_USER}", f"--regid={SWAY_GROUP}",
             "--clear-groups", "--pdeathsig", "KILL"] + command
-
-
-def _wait_for_socket(child, runtime, timeout):
-    """The path of sway's Wayland socket once it accepts connections."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if not child.running():
-            raise RuntimeError("sway exited with status "
-                               f"{child.process.returncode}")
-        for name in sorted(os.listdir(runtime)):
-            path = os.path.join(runtime, name)
-            if name.startswith("wayland-") and not name.endswith(".lock") \
-                    and _accepts(path):
-                return path
-        time.sleep(0.01)
-    raise TimeoutError(f"no sway socket within {timeout} s")
-
-
-def _accepts(path):
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-        try:
-            probe.connect(path)
-        except OSError:
-            return False
-    return True

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The vestrel developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// A JSON reader for the lines a `serve` caller writes: strict RFC 8259,
-// UTF-8 only, bounded in depth, so that no line can crash or stall it.
+// The JSON of the lines a `serve` caller writes, read by nlohmann's
+// parser into a plain tree: strict RFC 8259, UTF-8 only, bounded in depth,
+// so that no line can crash or stall it.
 #ifndef VESTRELCTL_JSONVALUE_H
 #define VESTRELCTL_JSONVALUE_H
 

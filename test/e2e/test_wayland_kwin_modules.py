@@ -1,0 +1,17 @@
+# SPDX-FileCopyrightText: 2026 The vestrel developers
+# SPDX-License-Identifier: LGPL-2.1-or-later
+"""Insertions into real GTK 3 and GTK 4 applications under KWin through
+the toolkits' fcitx modules (the D-Bus route), which draw the panel
+themselves."""
+
+import unittest
+
+from routechecks import MODULE_ROWS, row_cases
+from test_wayland_kwin import cue_near
+
+ROWS = [MODULE_ROWS[toolkit] for toolkit in ("gtk3", "gtk4")]
+
+globals().update(row_cases(__name__, "kwin", ROWS, cue_near))
+
+if __name__ == "__main__":
+    unittest.main()
