@@ -175,6 +175,10 @@ size_t wholeBlocks(const char *, size_t, uint64_t, uint64_t &points) {
 }
 #endif
 
+namespace {
+
+// How many bytes from `from` on, of `bytes`, are not continuation bytes:
+// in well-formed UTF-8, how many code points start there.
 uint64_t leadBytes(const char *from, size_t bytes) {
     uint64_t leads = bytes;
     size_t n = 0;
@@ -203,6 +207,8 @@ uint64_t leadBytes(const char *from, size_t bytes) {
     }
     return leads;
 }
+
+} // namespace
 
 char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
     cut = true;

@@ -37,10 +37,6 @@ size_t wholeBlocks(const char *from, size_t bytes, uint64_t most,
 // and at most `most`.
 size_t asciiBlocks(const char *from, size_t most);
 
-// How many bytes from `from` on, of `bytes`, are not continuation bytes:
-// in well-formed UTF-8, how many code points start there.
-uint64_t leadBytes(const char *from, size_t bytes);
-
 // Reads the code points of a UTF-8 text one by one from a byte offset, as
 // decodeUtf8 reads them, without decoding the text as a whole. A text known
 // to be well-formed (every lead byte followed by just the continuation bytes
