@@ -188,12 +188,14 @@ void BM_MarkOf1MiB(benchmark::State &state, int script) {
     state.SetBytesProcessed(state.iterations() * points.size() * 4);
 }
 
-// The cursor at the end of the last line.
+// The cursor at the end of the last line; the text well-formed, as the
+// framework's always is.
 void BM_AroundOf1MiB(benchmark::State &state, int script) {
     const auto &text = scriptText(script);
     const auto length = static_cast<uint32_t>(vestrel::decodeUtf8(text).size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vestrel::aroundOf(true, text, length, length));
+        benchmark::DoNotOptimize(
+            vestrel::aroundOf(true, text, length, length, true));
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
@@ -202,14 +204,14 @@ void BM_PosOf1MiB(benchmark::State &state, int script) {
     const auto &text = scriptText(script);
     const auto length = static_cast<uint32_t>(vestrel::decodeUtf8(text).size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vestrel::posOf(true, text, length));
+        benchmark::DoNotOptimize(vestrel::posOf(true, text, length, true));
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
 // A port of one field of an undo application holding `text`, which hands
-// out views of it as the framework does of its own. A field that reports
-// back takes every commit at its cursor, at its end (the texts here are
+// out views of it as the framework does of its own, well-formed. A field that
+// reports back takes every commit at its cursor, at its end (the texts here are
 // ASCII); one that does not keeps its text as it is.
 class BenchPort : public vestrel::Port {
 public:
@@ -226,7 +228,7 @@ public:
         }
     }
     vestrel::Surround surround(const std::string &) override {
-        return {true, text, cursor, cursor};
+        return {true, text, cursor, cursor, true};
     }
     bool undoSupported(const std::string &) override { return true; }
     void deleteBefore(const std::string &, uint32_t) override {}

@@ -86,6 +86,8 @@ vestrel::Surround surroundOf(fcitx::InputContext *ic) {
     vestrel::Surround surround;
     surround.valid = text.isValid();
     if (surround.valid) {
+        // The framework takes a text only if it is valid UTF-8.
+        surround.wellFormed = true;
         surround.text = text.text();
         surround.cursor = text.cursor();
         surround.anchor = text.anchor();
@@ -681,11 +683,12 @@ InputObject::context() {
                                    std::vector<std::string>(), std::string(),
                                    std::string(), std::string("unknown"));
         }
-        const auto &text = ic->surroundingText();
-        return std::make_tuple(
-            tracker.number, true, vestrel::kindNames(tracker.kinds),
-            ic->program(), std::string(ic->frontend()),
-            vestrel::posOf(text.isValid(), text.text(), text.cursor()));
+        const auto text = surroundOf(ic);
+        return std::make_tuple(tracker.number, true,
+                               vestrel::kindNames(tracker.kinds), ic->program(),
+                               std::string(ic->frontend()),
+                               vestrel::posOf(text.valid, text.text,
+                                              text.cursor, text.wellFormed));
     });
 }
 
@@ -698,9 +701,9 @@ std::tuple<int32_t, std::string, std::string> InputObject::around() {
             return std::make_tuple(tracker.number, std::string("unknown"),
                                    std::string("unknown"));
         }
-        const auto &text = ic->surroundingText();
-        auto [before, after] = vestrel::aroundOf(text.isValid(), text.text(),
-                                                 text.cursor(), text.anchor());
+        const auto text = surroundOf(ic);
+        auto [before, after] = vestrel::aroundOf(
+            text.valid, text.text, text.cursor, text.anchor, text.wellFormed);
         return std::make_tuple(tracker.number, before, after);
     });
 }

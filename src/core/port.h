@@ -12,12 +12,15 @@ namespace vestrel {
 
 // A field's surrounding text; all zero when there is none. The text is the
 // host's own, good until the field changes: whatever must outlive the call
-// it came with is copied.
+// it came with is copied. `wellFormed` when the host knows the text is
+// well-formed UTF-8 (the framework refuses any other), so that code points
+// may be counted by their lead bytes alone.
 struct Surround {
     bool valid = false;
     std::string_view text;
     uint32_t cursor = 0;
     uint32_t anchor = 0;
+    bool wellFormed = false;
 };
 
 // Kinds of TicketReport: the result of an Undo, the expiry of the ticket,

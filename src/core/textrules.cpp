@@ -257,14 +257,15 @@ int8_t stateBefore(std::string_view text, size_t whole, size_t end) {
 } // namespace
 
 std::pair<std::string, std::string> aroundOf(bool valid, std::string_view text,
-                                             uint32_t cursor, uint32_t anchor) {
+                                             uint32_t cursor, uint32_t anchor,
+                                             bool wellFormed) {
     if (!valid) {
         return {"unknown", "unknown"};
     }
     const uint64_t lo = cursor < anchor ? cursor : anchor;
     const uint64_t hi = cursor < anchor ? anchor : cursor;
 
-    Utf8Reader reader(text);
+    Utf8Reader reader(text, 0, wellFormed);
     if (reader.skip(lo) != lo) {
         return {"unknown", "unknown"};
     }

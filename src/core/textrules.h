@@ -52,8 +52,10 @@ uint64_t markOfUtf8(Utf8Reader &reader, uint64_t count,
 
 // Class of the text before ("unknown", "none", "open", "sentence") and after
 // ("unknown", "none", "text", "word") the cursor or selection, on its line.
+// `wellFormed` as for Utf8Reader.
 std::pair<std::string, std::string> aroundOf(bool valid, std::string_view text,
-                                             uint32_t cursor, uint32_t anchor);
+                                             uint32_t cursor, uint32_t anchor,
+                                             bool wellFormed = false);
 
 } // namespace vestrel
 

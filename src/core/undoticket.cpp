@@ -65,7 +65,7 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
         return placeOk;
     }
     const uint64_t end = ticket.start + ticket.length;
-    Utf8Reader counter(surround.text);
+    Utf8Reader counter(surround.text, 0, surround.wellFormed);
     if (counter.skip(surround.cursor) != surround.cursor) {
         return placeNoText;
     }
@@ -122,7 +122,7 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
         }
     }
     placed.resize(knownBytes);
-    Utf8Reader counter(before.text, knownBytes);
+    Utf8Reader counter(before.text, knownBytes, before.wellFormed);
     bool cutBefore = false;
     if (before.valid &&
         counter.skip(lower - knownPoints) == lower - knownPoints) {

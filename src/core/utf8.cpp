@@ -82,6 +82,17 @@ size_t asciiBlocks(const char *from, size_t most) {
 #ifdef __SSE2__
 namespace {
 
+__m128i continuationsOf(__m128i block) {
+    return _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+}
+
+// The sum of the byte lanes.
+uint64_t sumOf(__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<uint64_t>(_mm_extract_epi16(sums, 4));
+}
+
 // Bytes of a block whose top bits are all those of `bits`.
 __m128i atLeast(__m128i bytes, char bits) {
     const __m128i top = _mm_set1_epi8(bits);
@@ -93,7 +104,7 @@ __m128i atLeast(__m128i bytes, char bits) {
 // FF. `back1` to `back3` are the block's bytes moved on by one to three,
 // the bytes before it coming in.
 int mismatches(__m128i block, __m128i back1, __m128i back2, __m128i back3) {
-    const __m128i continuations = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+    const __m128i continuations = continuationsOf(block);
     const __m128i asked = _mm_or_si128(
         _mm_or_si128(atLeast(back1, '\xC0'), atLeast(back2, '\xE0')),
         atLeast(back3, '\xF0'));
@@ -128,9 +139,6 @@ size_t wholeBlocks(const char *from, size_t bytes, uint64_t most,
     size_t n = 16;
     // Continuation bytes counted by lanes, up to 255 blocks a round; every
     // block holds at most 16 code points, so `most` is never passed.
-    auto continuationsOf = [](__m128i block) {
-        return _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
-    };
     __m128i counts = _mm_sub_epi8(_mm_setzero_si128(), continuationsOf(last));
     uint64_t continuations = 0;
     uint64_t left = (most - 16) / 16;
@@ -148,9 +156,7 @@ size_t wholeBlocks(const char *from, size_t bytes, uint64_t most,
                 --left;
             }
         }
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        continuations += static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
-                         static_cast<uint64_t>(_mm_extract_epi16(sums, 4));
+        continuations += sumOf(counts);
         counts = _mm_setzero_si128();
         broken = broken || round == 0;
     }
@@ -169,6 +175,41 @@ size_t wholeBlocks(const char *, size_t, uint64_t, uint64_t &points) {
 }
 #endif
 
+namespace {
+
+// How many bytes from `from` on, of `bytes`, are not continuation bytes:
+// in well-formed UTF-8, how many code points start there.
+uint64_t leadBytes(const char *from, size_t bytes) {
+    uint64_t leads = bytes;
+    size_t n = 0;
+#ifdef __SSE2__
+    // Continuation bytes counted by lanes, four blocks a step, each lane
+    // growing by at most four a step: 63 steps a round.
+    auto continuationsAt = [from](size_t at) {
+        return continuationsOf(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at)));
+    };
+    while (bytes - n >= 64) {
+        const size_t end = n + std::min<size_t>((bytes - n) / 64, 63) * 64;
+        __m128i counts = _mm_setzero_si128();
+        for (; n < end; n += 64) {
+            counts = _mm_sub_epi8(
+                counts, _mm_add_epi8(_mm_add_epi8(continuationsAt(n),
+                                                  continuationsAt(n + 16)),
+                                     _mm_add_epi8(continuationsAt(n + 32),
+                                                  continuationsAt(n + 48))));
+        }
+        leads -= sumOf(counts);
+    }
+#endif
+    for (; n < bytes; ++n) {
+        leads -= Utf8Reader::continuation(static_cast<unsigned char>(from[n]));
+    }
+    return leads;
+}
+
+} // namespace
+
 char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
     cut = true;
     char32_t v = b & (0x7FU >> length);
@@ -178,7 +219,35 @@ char32_t Utf8Reader::nextCutShort(unsigned char b, size_t length) {
     return v;
 }
 
+uint64_t Utf8Reader::skipWellFormed(uint64_t count) {
+    cut = false;
+    uint64_t done = 0;
+    // No code point is shorter than a byte, so the next `count - done`
+    // bytes never start more code points than are still to skip.
+    for (;;) {
+        const size_t span = std::min<uint64_t>(count - done, size - at);
+        if (span < 64) {
+            break;
+        }
+        done += leadBytes(data + at, span);
+        at += span;
+    }
+    // The rest up to the code point after the last one skipped.
+    for (; at < size; ++at) {
+        if (!continuation(static_cast<unsigned char>(data[at]))) {
+            if (done == count) {
+                break;
+            }
+            ++done;
+        }
+    }
+    return done;
+}
+
 uint64_t Utf8Reader::skip(uint64_t count) {
+    if (wellFormed) {
+        return skipWellFormed(count);
+    }
     uint64_t done = 0;
     while (done < count && at < size) {
         if (const size_t ascii = takeAsciiBlocks(count - done)) {
@@ -294,14 +363,15 @@ std::string encodeUtf8(const std::u32string &text, uint64_t from,
     return out;
 }
 
-std::string posOf(bool valid, std::string_view text, uint32_t cursor) {
+std::string posOf(bool valid, std::string_view text, uint32_t cursor,
+                  bool wellFormed) {
     if (!valid) {
         return "unknown";
     }
     if (cursor == 0) {
         return "start";
     }
-    Utf8Reader reader(text);
+    Utf8Reader reader(text, 0, wellFormed);
     if (reader.skip(cursor - 1) != cursor - 1 || reader.atEnd()) {
         return "unknown";
     }

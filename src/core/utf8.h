@@ -20,8 +20,9 @@ std::string encodeUtf8(const std::u32string &text, uint64_t from,
                        uint64_t count);
 
 // Class of the position just before the cursor: "unknown", "start",
-// "newline", "space" or "text".
-std::string posOf(bool valid, std::string_view text, uint32_t cursor);
+// "newline", "space" or "text". `wellFormed` as for Utf8Reader.
+std::string posOf(bool valid, std::string_view text, uint32_t cursor,
+                  bool wellFormed = false);
 
 // How many of the `bytes` bytes from `from` on are whole sequences (each
 // lead byte followed by just the continuation bytes it asks for, no byte
@@ -37,11 +38,16 @@ size_t wholeBlocks(const char *from, size_t bytes, uint64_t most,
 size_t asciiBlocks(const char *from, size_t most);
 
 // Reads the code points of a UTF-8 text one by one from a byte offset, as
-// decodeUtf8 reads them, without decoding the text as a whole.
+// decodeUtf8 reads them, without decoding the text as a whole. A text known
+// to be well-formed (every lead byte followed by just the continuation bytes
+// it asks for, none elsewhere, and none cut short) is skipped by counting
+// its lead bytes alone.
 class Utf8Reader {
 public:
-    explicit Utf8Reader(std::string_view text, size_t at = 0)
-        : data(text.data()), size(text.size()), at(at), whole(at) {}
+    explicit Utf8Reader(std::string_view text, size_t at = 0,
+                        bool wellFormed = false)
+        : data(text.data()), size(text.size()), at(at), whole(at),
+          wellFormed(wellFormed) {}
 
     bool atEnd() const { return at >= size; }
     size_t offset() const { return at; }
@@ -127,11 +133,13 @@ public:
 private:
     // A sequence cut short by the end consumes what is left.
     char32_t nextCutShort(unsigned char b, size_t length);
+    uint64_t skipWellFormed(uint64_t count);
 
     const char *data;
     size_t size;
     size_t at;
     size_t whole;
+    bool wellFormed;
     bool cut = false;
 };
 

@@ -40,13 +40,19 @@ struct FieldText {
     std::string text;
     uint32_t cursor = 0;
     uint32_t anchor = 0;
+    bool wellFormed = false;
 
     FieldText() = default;
-    FieldText(bool valid, std::string text, uint32_t cursor, uint32_t anchor)
-        : valid(valid), text(std::move(text)), cursor(cursor), anchor(anchor) {}
+    FieldText(bool valid, std::string text, uint32_t cursor, uint32_t anchor,
+              bool wellFormed = false)
+        : valid(valid), text(std::move(text)), cursor(cursor), anchor(anchor),
+          wellFormed(wellFormed) {}
     FieldText(const Surround &s)
-        : valid(s.valid), text(s.text), cursor(s.cursor), anchor(s.anchor) {}
-    operator Surround() const { return {valid, text, cursor, anchor}; }
+        : valid(s.valid), text(s.text), cursor(s.cursor), anchor(s.anchor),
+          wellFormed(s.wellFormed) {}
+    operator Surround() const {
+        return {valid, text, cursor, anchor, wellFormed};
+    }
 };
 
 // Port of one field: it answers for `field` and refuses every other id.

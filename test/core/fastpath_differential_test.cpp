@@ -43,6 +43,29 @@ std::u32string decode(std::string_view text) {
     return out;
 }
 
+// Whether every lead byte is followed by just the continuation bytes it asks
+// for, with none elsewhere: the texts a host may call well-formed.
+bool wellFormed(const std::string &text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t length = b < 0x80                 ? 1
+                              : b >= 0xC0 && b <= 0xDF ? 2
+                              : b >= 0xE0 && b <= 0xEF ? 3
+                              : b >= 0xF0 && b <= 0xF7 ? 4
+                                                       : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (size_t j = i + 1; j < i + length; ++j) {
+            if ((static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
 // The byte offset where the first `points` code points end.
 size_t offsetOf(const std::string &text, uint64_t points) {
     size_t i = 0;
@@ -273,6 +296,22 @@ std::vector<uint32_t> cursorsOf(size_t points, std::mt19937 &random) {
 
 constexpr int rounds = 3000;
 
+// A well-formed text skipped by its lead bytes reads as the lenient reader
+// reads it, from the start and from a code point further on.
+void expectCountedAlike(const std::string &text, uint64_t count) {
+    for (const uint64_t first : {uint64_t{0}, count / 3}) {
+        Utf8Reader start(text);
+        start.skip(first);
+        Utf8Reader lenient(text, start.offset());
+        Utf8Reader counted(text, start.offset(), true);
+        const uint64_t skipped = lenient.skip(count);
+        EXPECT_EQ(counted.skip(count), skipped) << first << " " << count;
+        EXPECT_EQ(counted.offset(), lenient.offset()) << first << " " << count;
+        EXPECT_EQ(counted.cutShort(), lenient.cutShort());
+        EXPECT_EQ(counted.wholeFrom(), lenient.wholeFrom());
+    }
+}
+
 TEST(FastPathDifferential, DecodeSkipAndMarkMatchThePlainReading) {
     std::mt19937 random(20261221);
     for (int round = 0; round < rounds; ++round) {
@@ -280,10 +319,14 @@ TEST(FastPathDifferential, DecodeSkipAndMarkMatchThePlainReading) {
         SCOPED_TRACE(::testing::PrintToString(text));
         const auto points = reference::decode(text);
         ASSERT_EQ(decodeUtf8(text), points);
+        const bool wellFormed = reference::wellFormed(text);
         for (uint32_t count : cursorsOf(points.size(), random)) {
             Utf8Reader skipper(text);
             EXPECT_EQ(skipper.skip(count),
                       std::min<uint64_t>(count, points.size()));
+            if (wellFormed) {
+                expectCountedAlike(text, count);
+            }
             // The reader stops where the plain reading's code points end.
             Utf8Reader marker(text);
             EXPECT_EQ(markOfUtf8(marker, count),
@@ -343,6 +386,14 @@ TEST(FastPathDifferential, LongRunsMatchThePlainReading) {
                               reference::pos(true, text, cursor));
                     EXPECT_EQ(aroundOf(true, text, cursor, cursor),
                               reference::around(true, text, cursor, cursor));
+                    if (reference::wellFormed(text)) {
+                        expectCountedAlike(text, count);
+                        EXPECT_EQ(posOf(true, text, cursor, true),
+                                  reference::pos(true, text, cursor));
+                        EXPECT_EQ(
+                            aroundOf(true, text, cursor, cursor, true),
+                            reference::around(true, text, cursor, cursor));
+                    }
                 }
             }
         }
@@ -356,14 +407,24 @@ TEST(FastPathDifferential, CursorClassesMatchThePlainReading) {
         SCOPED_TRACE(::testing::PrintToString(text));
         const size_t points = reference::decode(text).size();
         const auto cursors = cursorsOf(points, random);
+        const bool wellFormed = reference::wellFormed(text);
         for (bool valid : {true, false}) {
             for (uint32_t cursor : cursors) {
-                EXPECT_EQ(posOf(valid, text, cursor),
-                          reference::pos(valid, text, cursor));
+                const auto pos = reference::pos(valid, text, cursor);
+                EXPECT_EQ(posOf(valid, text, cursor), pos);
+                if (wellFormed) {
+                    EXPECT_EQ(posOf(valid, text, cursor, true), pos);
+                }
                 for (uint32_t anchor : cursors) {
-                    EXPECT_EQ(aroundOf(valid, text, cursor, anchor),
-                              reference::around(valid, text, cursor, anchor))
+                    const auto around =
+                        reference::around(valid, text, cursor, anchor);
+                    EXPECT_EQ(aroundOf(valid, text, cursor, anchor), around)
                         << cursor << " " << anchor;
+                    if (wellFormed) {
+                        EXPECT_EQ(aroundOf(valid, text, cursor, anchor, true),
+                                  around)
+                            << cursor << " " << anchor;
+                    }
                 }
             }
         }
@@ -389,8 +450,9 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
         std::uniform_int_distribution<uint32_t> any(0, fieldPoints.size() + 1);
         const uint32_t cursor = any(random);
         const uint32_t anchor = coin(random) ? cursor : any(random);
-        port.text = Surround{coin(random) == 1 || round % 4 != 0, field, cursor,
-                             anchor};
+        port.text =
+            Surround{coin(random) == 1 || round % 4 != 0, field, cursor, anchor,
+                     reference::wellFormed(field) && coin(random) == 1};
         SCOPED_TRACE(::testing::PrintToString(field) + " + " +
                      ::testing::PrintToString(request));
         ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
@@ -446,13 +508,21 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
             const int32_t expected = reference::place(ticket, report);
             EXPECT_EQ(placeOf(ticket, report), expected);
             EXPECT_EQ(placeOf(withoutBytes, report), expected);
+            if (reference::wellFormed(report.text)) {
+                FieldText counted = report;
+                counted.wellFormed = true;
+                EXPECT_EQ(placeOf(ticket, counted), expected);
+                EXPECT_EQ(placeOf(withoutBytes, counted), expected);
+            }
         }
 
         // Another insertion into the field as shown, the cursor at `at`:
         // its ticket and the field showing it in place.
         const auto shownPoints = reference::decode(shown);
         auto insertInto = [&](uint32_t at) {
-            port.text = Surround{true, shown, at, at};
+            port.text =
+                Surround{true, shown, at, at,
+                         reference::wellFormed(shown) && coin(random) == 1};
             ASSERT_EQ(inserter.commit(focus(), request, 0, 0).code, 0);
             const uint64_t start = at <= shownPoints.size() ? at : 0;
             EXPECT_EQ(inserter.ticket.start, start);

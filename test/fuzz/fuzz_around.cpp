@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The vestrel developers
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // posOf and aroundOf for any text, validity, cursor and anchor, against the
-// reference.
+// reference; on well-formed text also as counted by lead bytes.
 #include "check.h"
 #include "palette.h"
 #include "reference.h"
@@ -19,9 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint32_t anchor =
         input.ConsumeBool() ? cursor : fuzz::someOffset(input, length);
 
-    FUZZ_CHECK(posOf(valid, text, cursor) ==
-               reference::posOf(valid, text, cursor));
-    FUZZ_CHECK(aroundOf(valid, text, cursor, anchor) ==
-               reference::aroundOf(valid, text, cursor, anchor));
+    const auto pos = reference::posOf(valid, text, cursor);
+    const auto around = reference::aroundOf(valid, text, cursor, anchor);
+    FUZZ_CHECK(posOf(valid, text, cursor) == pos);
+    FUZZ_CHECK(aroundOf(valid, text, cursor, anchor) == around);
+    // Text the framework would take, read by its lead bytes alone.
+    if (reference::wellFormed(text)) {
+        FUZZ_CHECK(posOf(valid, text, cursor, true) == pos);
+        FUZZ_CHECK(aroundOf(valid, text, cursor, anchor, true) == around);
+    }
     return 0;
 }
