@@ -7,18 +7,18 @@
 namespace vestrelctl::typers {
 namespace {
 
-const OptionSpec &longOption(const std::vector<OptionSpec> &specs,
-                             const std::string &name,
-                             const std::string &command) {
-    const OptionSpec *found = nullptr;
+const KnownOption &longOption(const std::vector<KnownOption> &known,
+                              const std::string &name,
+                              const std::string &command) {
+    const KnownOption *found = nullptr;
     int prefixes = 0;
-    for (const auto &spec : specs) {
-        const std::string full = spec.name;
+    for (const auto &option : known) {
+        const std::string full = option.name;
         if (full == name) {
-            return spec;
+            return option;
         }
         if (full.compare(0, name.size(), name) == 0) {
-            found = &spec;
+            found = &option;
             ++prefixes;
         }
     }
@@ -31,11 +31,11 @@ const OptionSpec &longOption(const std::vector<OptionSpec> &specs,
     return *found;
 }
 
-const OptionSpec &shortOption(const std::vector<OptionSpec> &specs, char letter,
-                              const std::string &command) {
-    for (const auto &spec : specs) {
-        if (spec.letter == letter) {
-            return spec;
+const KnownOption &shortOption(const std::vector<KnownOption> &known,
+                               char letter, const std::string &command) {
+    for (const auto &option : known) {
+        if (option.letter == letter) {
+            return option;
         }
     }
     throw TyperError(command + ": invalid option -- '" + letter + "'");
@@ -44,13 +44,13 @@ const OptionSpec &shortOption(const std::vector<OptionSpec> &specs, char letter,
 // Reads the options from args[at] on; `operands` takes what is not one
 // and reading goes on, or without it reading stops there.
 std::vector<GivenOption> read(const std::vector<std::string> &args, size_t &at,
-                              const std::vector<OptionSpec> &specs,
+                              const std::vector<KnownOption> &known,
                               const std::string &command,
                               std::vector<std::string> *operands) {
     std::vector<GivenOption> given;
-    const auto needValue = [&](const OptionSpec &spec) -> std::string {
+    const auto needValue = [&](const KnownOption &option) -> std::string {
         if (at + 1 >= args.size()) {
-            throw TyperError(command + ": option '--" + spec.name +
+            throw TyperError(command + ": option '--" + option.name +
                              "' requires an argument");
         }
         return args[++at];
@@ -75,28 +75,29 @@ std::vector<GivenOption> read(const std::vector<std::string> &args, size_t &at,
         }
         if (arg[1] == '-') {
             const size_t equals = arg.find('=');
-            const OptionSpec &spec =
-                longOption(specs, arg.substr(2, equals - 2), command);
+            const KnownOption &option =
+                longOption(known, arg.substr(2, equals - 2), command);
             if (equals == std::string::npos) {
-                given.push_back(
-                    {&spec, spec.takesValue ? needValue(spec) : "", false});
-            } else if (spec.takesValue) {
-                given.push_back({&spec, arg.substr(equals + 1), false});
+                given.push_back({&option,
+                                 option.takesValue ? needValue(option) : "",
+                                 false});
+            } else if (option.takesValue) {
+                given.push_back({&option, arg.substr(equals + 1), false});
             } else {
-                throw TyperError(command + ": option '--" + spec.name +
+                throw TyperError(command + ": option '--" + option.name +
                                  "' doesn't allow an argument");
             }
             continue;
         }
         for (size_t i = 1; i < arg.size(); ++i) {
-            const OptionSpec &spec = shortOption(specs, arg[i], command);
-            if (!spec.takesValue) {
-                given.push_back({&spec, "", true});
+            const KnownOption &option = shortOption(known, arg[i], command);
+            if (!option.takesValue) {
+                given.push_back({&option, "", true});
                 continue;
             }
             given.push_back(
-                {&spec,
-                 i + 1 < arg.size() ? arg.substr(i + 1) : needValue(spec),
+                {&option,
+                 i + 1 < arg.size() ? arg.substr(i + 1) : needValue(option),
                  true});
             break;
         }
@@ -108,16 +109,16 @@ std::vector<GivenOption> read(const std::vector<std::string> &args, size_t &at,
 
 std::vector<GivenOption> readOptions(const std::vector<std::string> &args,
                                      size_t &at,
-                                     const std::vector<OptionSpec> &specs,
+                                     const std::vector<KnownOption> &known,
                                      const std::string &command) {
-    return read(args, at, specs, command, nullptr);
+    return read(args, at, known, command, nullptr);
 }
 
 GivenArguments readPermuted(const std::vector<std::string> &args, size_t at,
-                            const std::vector<OptionSpec> &specs,
+                            const std::vector<KnownOption> &known,
                             const std::string &command) {
     GivenArguments given;
-    given.options = read(args, at, specs, command, &given.operands);
+    given.options = read(args, at, known, command, &given.operands);
     return given;
 }
 

@@ -11,7 +11,7 @@
 
 namespace vestrelctl::typers {
 
-struct OptionSpec {
+struct KnownOption {
     const char *name;
     // 0 when the option has no short form.
     char letter;
@@ -19,7 +19,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-    const OptionSpec *spec;
+    const KnownOption *option;
     std::string value;
     // Given by its letter.
     bool byLetter;
@@ -36,13 +36,13 @@ struct GivenArguments {
 // missing value.
 std::vector<GivenOption> readOptions(const std::vector<std::string> &args,
                                      size_t &at,
-                                     const std::vector<OptionSpec> &specs,
+                                     const std::vector<KnownOption> &known,
                                      const std::string &command);
 
 // Reads all of args[at...], options among the operands anywhere before a
 // "--" (getopt's own order, which ydotool keeps).
 GivenArguments readPermuted(const std::vector<std::string> &args, size_t at,
-                            const std::vector<OptionSpec> &specs,
+                            const std::vector<KnownOption> &known,
                             const std::string &command);
 
 } // namespace vestrelctl::typers

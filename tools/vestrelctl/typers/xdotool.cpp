@@ -75,12 +75,12 @@ bool isCommand(const std::string &name) {
 
 // The options of type and of the key commands; the short forms are the
 // ones xdotool itself takes.
-const std::vector<OptionSpec> typeSpecs = {
+const std::vector<KnownOption> typeSpecs = {
     {"window", 0, true},  {"delay", 0, true},      {"clearmodifiers", 0, false},
     {"args", 0, true},    {"terminator", 0, true}, {"file", 'f', true},
     {"help", 'h', false},
 };
-const std::vector<OptionSpec> keySpecs = {
+const std::vector<KnownOption> keySpecs = {
     {"window", 'w', true},          {"delay", 'd', true},
     {"clearmodifiers", 'c', false}, {"repeat", 0, true},
     {"repeat-delay", 0, true},      {"help", 'h', false},
@@ -94,7 +94,7 @@ const std::vector<OptionSpec> keySpecs = {
 int64_t milliseconds(const GivenOption &option, const std::string &command) {
     const auto value = millisecondsWithUnit(option.value);
     if (!value) {
-        throw TyperError(command + ": --" + option.spec->name +
+        throw TyperError(command + ": --" + option.option->name +
                          " takes milliseconds, not '" + option.value + "'");
     }
     return *value;
@@ -165,7 +165,7 @@ private:
     void refuseHelp(const std::vector<GivenOption> &options,
                     const std::string &command) {
         for (const auto &option : options) {
-            if (option.spec->letter == 'h') {
+            if (option.option->letter == 'h') {
                 usage(command);
             }
         }
@@ -179,7 +179,7 @@ private:
         std::optional<int64_t> count;
         std::optional<std::string> terminator;
         for (const auto &option : options) {
-            const std::string name = option.spec->name;
+            const std::string name = option.option->name;
             if (name == "delay") {
                 pace = static_cast<int32_t>(milliseconds(option, "type"));
             } else if (name == "file") {
@@ -223,7 +223,7 @@ private:
         int64_t repeat = 1;
         int64_t repeatDelay = 0;
         for (const auto &option : options) {
-            const std::string name = option.spec->name;
+            const std::string name = option.option->name;
             if (name == "delay") {
                 delay = milliseconds(option, command);
             } else if (name == "repeat-delay") {

@@ -16,25 +16,25 @@ enum class Generation { either, current, old };
 
 // Both generations' options of `type`: 1.x has every letter, 0.1.8 only
 // long names, and --key-delay and --file mean the same in both.
-const std::vector<OptionSpec> typeSpecs = {
+const std::vector<KnownOption> typeSpecs = {
     {"key-delay", 'd', true},  {"key-hold", 'H', true},
     {"next-delay", 'D', true}, {"file", 'f', true},
     {"escape", 'e', true},     {"delay", 0, true},
     {"args", 0, true},         {"help", 'h', false},
 };
-const std::vector<OptionSpec> keySpecs = {
+const std::vector<KnownOption> keySpecs = {
     {"key-delay", 'd', true},  {"delay", 0, true},   {"repeat", 0, true},
     {"repeat-delay", 0, true}, {"help", 'h', false},
 };
 
 bool onlyCurrent(const GivenOption &option) {
-    const std::string name = option.spec->name;
+    const std::string name = option.option->name;
     return option.byLetter || name == "key-hold" || name == "next-delay" ||
            name == "escape";
 }
 
 bool onlyOld(const GivenOption &option) {
-    const std::string name = option.spec->name;
+    const std::string name = option.option->name;
     return name == "delay" || name == "args" || name == "repeat" ||
            name == "repeat-delay";
 }
@@ -43,8 +43,8 @@ bool onlyOld(const GivenOption &option) {
 Generation generationOf(const std::vector<GivenOption> &options,
                         const std::string &command) {
     const auto spelled = [](const GivenOption &option) {
-        return option.byLetter ? std::string("-") + option.spec->letter
-                               : std::string("--") + option.spec->name;
+        return option.byLetter ? std::string("-") + option.option->letter
+                               : std::string("--") + option.option->name;
     };
     const auto current =
         std::find_if(options.begin(), options.end(), onlyCurrent);
@@ -62,7 +62,7 @@ Generation generationOf(const std::vector<GivenOption> &options,
 int64_t milliseconds(const GivenOption &option, const std::string &command) {
     const auto ms = wholeNumber(option.value);
     if (!ms) {
-        throw TyperError(command + ": --" + option.spec->name +
+        throw TyperError(command + ": --" + option.option->name +
                          " takes milliseconds, not '" + option.value + "'");
     }
     return *ms;
@@ -71,9 +71,9 @@ int64_t milliseconds(const GivenOption &option, const std::string &command) {
 void refuseHelp(const std::vector<GivenOption> &options,
                 const std::string &command) {
     for (const auto &option : options) {
-        if (option.spec->letter == 'h' ||
-            std::string(option.spec->name) == "args") {
-            throw TyperError(command + ": --" + option.spec->name +
+        if (option.option->letter == 'h' ||
+            std::string(option.option->name) == "args") {
+            throw TyperError(command + ": --" + option.option->name +
                              " is not supported");
         }
     }
@@ -103,7 +103,7 @@ std::vector<Step> type(const std::vector<std::string> &args) {
     // 1.x reads escapes in its arguments unless told otherwise.
     bool escape = generation != Generation::old;
     for (const auto &option : given.options) {
-        const std::string name = option.spec->name;
+        const std::string name = option.option->name;
         if (name == "file") {
             file = option.value;
         } else if (name == "escape") {
@@ -234,7 +234,7 @@ std::vector<Step> key(const std::vector<std::string> &args) {
     std::map<std::string, int64_t> ms;
     int64_t repeat = 1;
     for (const auto &option : given.options) {
-        if (std::string(option.spec->name) == "repeat") {
+        if (std::string(option.option->name) == "repeat") {
             const auto times = wholeNumber(option.value);
             if (!times) {
                 throw TyperError("key: --repeat takes a number, not '" +
@@ -242,7 +242,7 @@ std::vector<Step> key(const std::vector<std::string> &args) {
             }
             repeat = *times;
         } else {
-            ms[option.spec->name] = milliseconds(option, "key");
+            ms[option.option->name] = milliseconds(option, "key");
         }
     }
     PlanBuilder plan;
