@@ -7,6 +7,7 @@ the job as the addon ends it; a name another program takes is not lent."""
 
 import os
 import unittest
+from itertools import product
 
 from ctlprocess import VESTRELCTL, Ctl, rpc
 from routechecks import X11Case
@@ -109,36 +110,31 @@ class ServeTurnsTest(X11Case):
         self.assertEqual(rest.encode(), MIXED.encode())
         self.assertEqual(self.app.state["fields"][1], "")
 
-    def test_typer_during_the_job(self):
-        for name, argv in TYPERS.items():
-            with self.subTest(typer=name):
+    def test_a_typer_before_and_during_the_job(self):
+        for order, (name, argv) in product(("before", "during"),
+                                           TYPERS.items()):
+            with self.subTest(order=order, typer=name):
+                self.serve.lines.clear()
                 self.app.command("clear")
                 self.app.wait_state(lambda s: s["fields"] == ["", ""])
-                id = self.dictate(name)
-                self.wait_dictation_under_way()
-                self.assertEqual(self.typer(argv("--", TYPED)).finish(),
-                                 (0, ""))
+                if order == "before":
+                    # Paced, so that it still holds the name when the
+                    # Commit comes.
+                    run = self.typer(argv("--delay", "30", "--", TYPED))
+                    wait_until(self.shown, what="the typer under way")
+                    id = self.dictate(f"{order} {name}")
+                else:
+                    id = self.dictate(f"{order} {name}")
+                    self.wait_dictation_under_way()
+                    run = self.typer(argv("--", TYPED))
+                self.assertEqual(run.finish(), (0, ""))
                 counts = self.assert_one_whole_job(id)
                 self.app.wait_state(lambda s: len(s["fields"][0]) ==
                                     len(MIXED) + len(TYPED))
-                self.assert_placed([TYPED], counts[:-1])
-                self.serve.lines.clear()
-
-    def test_typer_before_the_job(self):
-        for name, argv in TYPERS.items():
-            with self.subTest(typer=name):
-                self.app.command("clear")
-                self.app.wait_state(lambda s: s["fields"] == ["", ""])
-                run = self.typer(argv("--delay", "30", "--", TYPED))
-                wait_until(lambda: self.shown(), what="the typer under way")
-                id = self.dictate(name)
-                self.assertEqual(run.finish(), (0, ""))
-                self.assert_one_whole_job(id)
-                self.app.wait_state(lambda s: len(s["fields"][0]) ==
-                                    len(MIXED) + len(TYPED))
-                self.assertEqual(self.shown().encode(),
-                                 (TYPED + MIXED).encode())
-                self.serve.lines.clear()
+                # Before the job the typer's text comes first; during it,
+                # between two chunks.
+                self.assert_placed([TYPED], [0] if order == "before"
+                                   else counts[:-1])
 
     def test_a_crowd_of_typers_during_the_job(self):
         id = self.dictate()
