@@ -312,10 +312,10 @@ serve lends vestrel.Vestrel to a type or typer run meanwhile and carries
 on when it is back: a request waits for the name, and a paced Commit that
 the change of owner cut goes on with what had not arrived, as the same
 job: the job id its result gave, Committed counts that keep growing over
-the whole text, one end. It goes on only under the focus number it was
-given; when that moved meanwhile, a Focus notification tells the new one
-and the job ends with code 2 (3 when no field has focus), nothing
-written into another field. A name another program takes is not lent:
+the whole text, one end. It goes on only under the focus number the
+Commit was made for; when that moved meanwhile, a Focus notification
+tells the new one and the job ends with code 2 (3 when no field has
+focus), nothing written into another field. A name another program takes is not lent:
 the job ends with code 5 and the next request is refused.
 
 At the end of its input serve waits for a paced job it started to end,
