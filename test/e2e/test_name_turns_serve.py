@@ -150,13 +150,16 @@ class ServeTurnsTest(X11Case):
         self.app.wait_state(lambda s: len(s["fields"][0]) ==
                             len(MIXED) + sum(map(len, words)))
         landed = sorted(words, key=self.shown().index)
-        self.assert_placed(landed, counts[:-1])
+        # Between two chunks, or after the last where a slow one came late.
+        self.assert_placed(landed, counts)
 
     def test_focus_moved_while_the_name_was_lent(self):
         id = self.dictate()
         self.wait_dictation_under_way()
-        run = self.typer(TYPERS["xdotool type"]("--delay", "40", "--",
-                                                "0123456789"))
+        # Slow, so that it still holds the name when the focus has moved.
+        digits = "0123456789" * 2
+        run = self.typer(TYPERS["xdotool type"]("--delay", "60", "--",
+                                                digits))
         wait_until(lambda: "0" in self.shown(), what="the typer under way")
         self.app.focus(2)
         # The typer's own rest is refused there too.
@@ -182,7 +185,7 @@ class ServeTurnsTest(X11Case):
         cut = shown.index("0")
         self.assertEqual(shown[:cut].encode(),
                          MIXED[:end["delivered"]].encode())
-        self.assertTrue("0123456789".startswith(shown[cut:]), shown)
+        self.assertTrue(digits.startswith(shown[cut:]), shown)
 
     def test_name_taken_by_another_program_is_not_lent(self):
         id = self.dictate()
