@@ -308,6 +308,16 @@ The addon's signals come out as notifications as they arrive:
   {"jsonrpc":"2.0","method":"Committed",
    "params":{"job":J,"code":C,"delivered":D,"total":T}}
 
+serve lends vestrel.Vestrel to a type or typer run meanwhile and carries
+on when it is back: a request waits for the name, and a paced Commit that
+the change of owner cut goes on with what had not arrived, as the same
+job: the job id its result gave, Committed counts that keep growing over
+the whole text, one end. It goes on only under the focus number the
+Commit was made for; when that moved meanwhile, a Focus notification
+tells the new one and the job ends with code 2 (3 when no field has
+focus), nothing written into another field. A name another program takes is not lent:
+the job ends with code 5 and the next request is refused.
+
 At the end of its input serve waits for a paced job it started to end,
 then exits 0. It exits with one line on standard error when it loses
 vestrel.Vestrel, when fcitx5 leaves the bus, or when nobody reads its

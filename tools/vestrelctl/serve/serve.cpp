@@ -11,6 +11,7 @@
 #include "jsonobject.h"
 #include "output.h"
 #include "rpc.h"
+#include "servedjob.h"
 
 #include "inserter.h"
 
@@ -56,14 +57,13 @@ public:
         LineReader reader(STDIN_FILENO, longestLine);
         bool open = true;
         std::optional<std::chrono::steady_clock::time_point> jobDeadline;
-        while (open || runningJob_ || out_.waiting()) {
-            if (!open && runningJob_ && !jobDeadline) {
+        while (open || job_ || out_.waiting()) {
+            if (!open && job_ && !jobDeadline) {
                 jobDeadline = std::chrono::steady_clock::now() + jobWaitLimit;
             }
             const int input = open && !out_.backedUp() ? STDIN_FILENO : -1;
-            const auto wait =
-                client_.next(runningJob_ ? jobDeadline : std::nullopt,
-                             &interrupts_, input, out_.pollFd());
+            const auto wait = client_.next(job_ ? jobDeadline : std::nullopt,
+                                           &interrupts_, input, out_.pollFd());
             switch (wait.end) {
             case BusClient::WaitEnd::signal:
                 tell(*wait.signal);
@@ -78,7 +78,7 @@ public:
                 open = readLines(reader);
                 break;
             case BusClient::WaitEnd::deadline:
-                throw noEndInTime(*runningJob_);
+                throw noEndInTime(job_->id());
             }
         }
     }
@@ -103,12 +103,34 @@ private:
     }
 
     void tell(const InputSignal &signal) {
-        const auto *committed = std::get_if<CommittedSignal>(&signal.what);
-        if (committed && runningJob_ && committed->job == *runningJob_ &&
-            committed->status != vestrel::commitPaced) {
-            runningJob_.reset();
+        if (!job_ || !job_->follows(signal)) {
+            out_.add(signalNotification(signal));
+            return;
         }
-        out_.add(signalNotification(signal));
+        job_->follow(std::get<CommittedSignal>(signal.what),
+                     [this](const InputSignal &told) {
+                         out_.add(signalNotification(told));
+                     });
+        if (job_->ended()) {
+            job_.reset();
+        }
+    }
+
+    // A request waits while a lent name has cut the running job, until
+    // the job goes on: nothing it writes may come between the job's
+    // pieces, and a Commit meanwhile is busy as during any job.
+    void awaitCutJob() {
+        const auto deadline = std::chrono::steady_clock::now() + jobWaitLimit;
+        while (job_ && job_->cutPending()) {
+            const auto wait = client_.next(deadline, &interrupts_);
+            if (wait.end == BusClient::WaitEnd::deadline) {
+                throw noEndInTime(job_->id());
+            }
+            if (wait.end == BusClient::WaitEnd::interrupted) {
+                throw interruptedDuring(job_->id());
+            }
+            tell(*wait.signal);
+        }
     }
 
     // Ends quietly when nothing was lost; otherwise says how far it got.
@@ -119,8 +141,8 @@ private:
                            " of the " + std::to_string(cutBatch_->total) +
                            " requests of a batch");
         }
-        if (runningJob_) {
-            lost.push_back(endsOnLeaving(*runningJob_));
+        if (job_) {
+            lost.push_back(endsOnLeaving(job_->id()));
         }
         out_.flush();
         if (out_.waiting() > 0) {
@@ -151,6 +173,7 @@ private:
             return;
         }
         const RpcLine decoded = decodeLine(line.text);
+        awaitCutJob();
         std::vector<std::string> responses;
         for (size_t i = 0; i < decoded.requests.size(); ++i) {
             const RpcRequest &request = decoded.requests[i];
@@ -237,7 +260,8 @@ private:
             const CommitReply reply =
                 client_.commit(number, call.text, call.chunk, call.pauseMs);
             if (reply.code == vestrel::commitPaced) {
-                runningJob_ = reply.job;
+                job_.emplace(client_, reply.job, number, call.text, call.chunk,
+                             call.pauseMs);
             }
             JsonObject result;
             result.number("code", reply.code).number("job", reply.job);
@@ -273,7 +297,7 @@ private:
     BusClient client_;
     Interrupts interrupts_;
     LineWriter out_{STDOUT_FILENO, "responses"};
-    std::optional<int32_t> runningJob_;
+    std::optional<ServedJob> job_;
     std::optional<CutBatch> cutBatch_;
 };
 

@@ -10,6 +10,7 @@
 #include "input.h"
 #include "interrupts.h"
 #include "jobs.h"
+#include "lending.h"
 #include "typeplan.h"
 
 #include "inserter.h"
@@ -25,19 +26,6 @@ std::string howFar(const Typed &typed) {
     return typed.soFar() + ", then stopped: " + typed.stop;
 }
 
-// The byte at which code point `count` of the UTF-8 `text` starts.
-size_t byteOfCodePoint(const std::string &text, uint64_t count) {
-    size_t at = 0;
-    for (; at < text.size(); ++at) {
-        const bool starts =
-            (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-        if (starts && count-- == 0) {
-            break;
-        }
-    }
-    return at;
-}
-
 // Every piece goes under the focus number the text started with, so the
 // first focus change ends the text; only a stale number before anything
 // arrived is taken as the race it is and asked again, once. A paced job
@@ -48,7 +36,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
     // Resumed, the code points delivered already are left out.
     const uint64_t base = typed.delivered;
     const std::string rest =
-        base == 0 ? std::string() : text.substr(byteOfCodePoint(text, base));
+        base == 0 ? std::string() : undelivered(text, base);
     const std::string &todo = base == 0 ? text : rest;
     const auto pieces = typePieces(todo, pauseMs);
     if (base == 0) {
@@ -69,7 +57,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
         if (pieces.size() > 1) {
             part = todo.substr(piece.from, piece.to - piece.from);
         }
-        const uint64_t lendings = client.lendings();
+        const LendingWatch lending(client);
         const CommitReply reply =
             client.commit(context.focus, pieces.size() > 1 ? part : todo,
                           pauseMs > 0 ? 1 : 0, pauseMs);
@@ -90,8 +78,7 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                              typed.delivered =
                                  base + piece.before + committed.delivered;
                          });
-            if (end.status == vestrel::commitStopped &&
-                client.lendings() != lendings) {
+            if (lending.cut(end)) {
                 return deliver(client, interrupts, text, pauseMs, typed);
             }
             if (end.status != vestrel::commitDone) {
