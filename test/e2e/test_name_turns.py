@@ -53,6 +53,31 @@ class NameTurnsTest(FieldCase):
                          DICTATION + "\nnext\n")
         self.assertGreaterEqual(cut, 5)
 
+    def test_focus_moved_during_a_lent_turn_ends_the_line(self):
+        dictation = self.dictation()
+        dictation.write(DICTATION + "\n")
+        wait_until(lambda: len(self.typed()) >= 5, what="the line under way")
+        # Slow, so that it still holds the name when the focus moves.
+        run = typer(self.env, "type", "--delay", "60", "0123456789")
+        wait_until(lambda: "0" in self.typed(), what="the typer under way")
+        other = self.app.field()
+        self.field.focus_out()
+        other.focus_in()
+        self.assertEqual(run.finish()[0], 1)
+        dictation.write("next\n")
+        wait_until(lambda: "".join(other.commits).endswith("next\n"),
+                   what="the next line, in the field focused now")
+        dictation.close_input()
+        status, _, error = dictation.finish()
+        self.assertEqual(status, 1, error)
+        self.assertIn("focus", error)
+        # The rest of the cut line went nowhere: not into the other field.
+        self.assertEqual("".join(other.commits), "next\n")
+        typed = self.typed()
+        cut = typed.index("0")
+        self.assertEqual(typed[:cut], "a" * cut)
+        self.assertTrue("0123456789".startswith(typed[cut:]), typed)
+
     def test_dictation_started_behind_a_typer_waits_for_it(self):
         first = typer(self.env, "type", "--delay", "60", "abcdefgh")
         wait_until(lambda: len(self.typed()) >= 1, what="the typer under way")

@@ -16,6 +16,7 @@
 #include "inserter.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -30,9 +31,11 @@ std::string howFar(const Typed &typed) {
 // first focus change ends the text; only a stale number before anything
 // arrived is taken as the race it is and asked again, once. A paced job
 // that stopped because a lasting turn lent the name meanwhile goes on with
-// what it had not delivered, under the number of that moment.
+// what it had not delivered, under its own number (`cutUnder`): a focus
+// that moved while the name was lent ends it as any focus change does.
 void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
-             int32_t pauseMs, Typed &typed) {
+             int32_t pauseMs, Typed &typed,
+             const std::optional<ContextReply> &cutUnder = std::nullopt) {
     // Resumed, the code points delivered already are left out.
     const uint64_t base = typed.delivered;
     const std::string rest =
@@ -43,9 +46,9 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
         typed.total =
             pieces.empty() ? 0 : pieces.back().before + pieces.back().length;
     }
-    ContextReply context = client.context();
+    ContextReply context = cutUnder ? *cutUnder : client.context();
     typed.secret = typed.secret || secretKinds(context.kinds);
-    bool askedAgain = false;
+    bool askedAgain = cutUnder.has_value();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto &piece = pieces[i];
         if (i > 0 && pauseMs > 0) {
@@ -79,7 +82,8 @@ void deliver(BusClient &client, Interrupts &interrupts, const std::string &text,
                                  base + piece.before + committed.delivered;
                          });
             if (lending.cut(end)) {
-                return deliver(client, interrupts, text, pauseMs, typed);
+                return deliver(client, interrupts, text, pauseMs, typed,
+                               context);
             }
             if (end.status != vestrel::commitDone) {
                 typed.stop = std::string(jobStatusMeaning(end.status)) +
