@@ -17,8 +17,9 @@ roff_verbatim() {
     sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"
 }
 
-# The first word of each entry of the Commands: list, but help itself.
-commands=$("$vestrelctl" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\).*/\1/p' |
+# The first word of each entry of the Commands: list, but help itself and
+# the typers (one entry of several names, told in the list itself).
+commands=$("$vestrelctl" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p' |
     grep -vx help)
 [ -n "$commands" ] || { echo "manpage.sh: no commands in vestrelctl --help" >&2; exit 1; }
 
