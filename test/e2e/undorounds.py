@@ -33,11 +33,12 @@ class UndoRounds:
         """The focus number once the daemon has the field's report of the
         last replacement, which ends with a space (an insertion does not):
         the next insertion's ticket is taken against that report. Before
-        the ``first`` insertion the empty field may have reported nothing
-        yet, which a ticket takes as an empty field. A toolkit may move the
-        number on after the first insertion, as it sends the field's hints
-        late."""
-        ready = ("start", "space") + (("unknown",) if first else ())
+        the ``first`` insertion the field is empty, or has reported nothing
+        yet, which a ticket takes as an empty field; after it, a cursor
+        at the start is a report the field has not brought up to date. A
+        toolkit may move the number on after the first insertion, as it
+        sends the field's hints late."""
+        ready = ("space",) + (("start", "unknown") if first else ())
 
         def settled():
             number, _, _, _, _, before = self.owner.context()[:6]
