@@ -33,7 +33,7 @@ def _focused_text(node, depth=0):
     states = node.get_state_set()
     if states.contains(Atspi.StateType.FOCUSED) and \
             states.contains(Atspi.StateType.EDITABLE) and \
-            node.get_text_iface() is not None:
+            "Text" in node.get_interfaces():
         return node
     if states.contains(Atspi.StateType.DEFUNCT):
         return None
