@@ -6,13 +6,13 @@ a read-back that leaves the field's input context alone."""
 
 import json
 import os
-import select
 import shutil
 import subprocess
 
 from .busdaemon import start_bus
 from .gtkapp import DEBIAN_PYTHON
 from .processes import CannotRun
+from .waiting import wait_until
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 _REGISTRY = "/usr/libexec/at-spi2-registryd"
@@ -36,7 +36,9 @@ def start_a11y_bus(session):
 
 class TextReader:
     """The whole text of the focused editable field of the application of
-    a PID, asked of ``atspi_text.py`` running in the session."""
+    a PID, asked of ``atspi_text.py`` running in the session. Each
+    question carries a number that its answer repeats: an answer that
+    comes after its question was given up is not taken for a later one's."""
 
     def __init__(self, session, a11y_address):
         if not shutil.which(DEBIAN_PYTHON):
@@ -46,17 +48,27 @@ class TextReader:
             env=session.app_env(AT_SPI_BUS_ADDRESS=a11y_address),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             log_path=os.path.join(session.workdir, "atspi_text.log"))
+        self._asked = 0
+        self._answers = {}
+        self._child.watch_lines(self._on_line)
+
+    def _on_line(self, line):
+        answer = json.loads(line)
+        self._answers[answer["question"]] = answer
 
     def read(self, pid, timeout=10.0):
         """The field's text; raises LookupError when the application has
         no focused text field (yet) or does not answer."""
-        process = self._child.process
-        process.stdin.write(b"%d\n" % pid)
-        process.stdin.flush()
-        ready, _, _ = select.select([process.stdout], [], [], timeout)
-        if not ready:
-            raise LookupError(f"no answer over AT-SPI in {timeout} s")
-        answer = json.loads(process.stdout.readline() or b'{"error": "gone"}')
+        self._asked += 1
+        question = self._asked
+        stdin = self._child.process.stdin
+        stdin.write(b"%d %d\n" % (question, pid))
+        stdin.flush()
+        try:
+            answer = wait_until(lambda: self._answers.pop(question, None),
+                                timeout, "an answer over AT-SPI")
+        except TimeoutError as error:
+            raise LookupError(str(error)) from error
         if "error" in answer:
             raise LookupError(answer["error"])
         return answer["text"]

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """Reads an application's focused text field over AT-SPI, pressing no
 keys: run by Debian's interpreter with AT_SPI_BUS_ADDRESS set, one line
-in (the application's PID), one JSON line out ({"text": ...} or
-{"error": ...}). Used through ``a11y.TextReader``."""
+in (a question's number and the application's PID), one JSON line out
+({"question": N, "text": ...} or {"question": N, "error": ...}). Used
+through ``a11y.TextReader``."""
 
 import json
 import sys
@@ -58,12 +59,13 @@ def _read(pid, cache):
 def main():
     cache = {}
     for line in sys.stdin:
+        question, pid = (int(word) for word in line.split())
         try:
-            answer = _read(int(line), cache)
+            answer = _read(pid, cache)
         except Exception as error:  # an application gone or not answering
             cache.clear()
             answer = {"error": str(error)}
-        print(json.dumps(answer), flush=True)
+        print(json.dumps(dict(answer, question=question)), flush=True)
 
 
 if __name__ == "__main__":
