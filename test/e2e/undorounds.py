@@ -29,15 +29,17 @@ class UndoRounds:
     ``Undo``) and ``wait_read(text)`` (what ``read`` gives once it is
     ``text``, or after a while); the field is empty and focused."""
 
-    def reported_number(self, first):
+    def reported_number(self, round_number):
         """The focus number once the daemon has the field's report of the
         last replacement, which ends with a space (an insertion does not):
         the next insertion's ticket is taken against that report. Before
-        the ``first`` insertion the empty field may have reported nothing
-        yet, which a ticket takes as an empty field. A toolkit may move the
-        number on after the first insertion, as it sends the field's hints
-        late."""
-        ready = ("start", "space") + (("unknown",) if first else ())
+        the first insertion the field is empty, or has reported nothing
+        yet, which a ticket takes as an empty field; after it, a cursor
+        at the start is a report the field has not brought up to date. A
+        toolkit may move the number on after the first insertion, as it
+        sends the field's hints late."""
+        ready = ("space",) + (("start", "unknown") if round_number == 0
+                              else ())
 
         def settled():
             number, _, _, _, _, before = self.owner.context()[:6]
@@ -45,15 +47,17 @@ class UndoRounds:
         try:
             return wait_until(settled, REPORT_S)
         except TimeoutError:
-            self.fail(f"the daemon never had the field's text after the "
-                      f"replacement: the field holds {self.read()!r}")
+            self.fail(f"round {round_number}: the daemon never had the "
+                      f"field's text after the replacement (before the "
+                      f"cursor: {self.owner.context()[5]}): the field holds "
+                      f"{self.read()!r}")
 
     def test_fifty_undos_replace_exactly_the_insertion(self):
         expected = ""
         for round_number in range(ROUNDS):
             inserted = " " + mixed(round_number, 0)
             replacement = " " + mixed(round_number, 5) + " "
-            number = self.reported_number(round_number == 0)
+            number = self.reported_number(round_number)
             self.assertEqual(self.owner.commit(number, inserted)[0], 0)
             try:
                 wait_until(lambda: self.owner.undo_check(number) == 0,

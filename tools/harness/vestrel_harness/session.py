@@ -144,11 +144,16 @@ class Session:
         env.update(extra)
         return env
 
+    def keep(self, child):
+        """Makes a process started elsewhere one of the session's, ended
+        by ``stop`` before those started before it."""
+        self._children.append(child)
+
     def spawn(self, argv, env=None, **kwargs):
         """Starts an application in the session; ``stop`` ends it before
         the daemon. Keyword arguments go to ``processes.Child``."""
         child = Child(argv, env or self.app_env(), **kwargs)
-        self._children.append(child)
+        self.keep(child)
         return child
 
     def _base_env(self):
