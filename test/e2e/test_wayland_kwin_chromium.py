@@ -4,12 +4,18 @@
 password <input>) under KWin, natively: Chromium's text-input-v3 (what
 ``--enable-wayland-ime`` speaks unless told another version) to
 input-method-v1, with fcitx5 as KWin's input method. KWin draws the
-daemon's panel beside the caret."""
+daemon's panel beside the caret. Under strace, Chromium is seen to reach
+the page's loopback server and nothing else."""
 
+import os
 import unittest
 
-from routechecks import KEY_TESTS, Row, row_cases
+from routechecks import (CHROMIUM_FIELDS, KEY_TESTS, Row, WaylandCase,
+                         row_cases)
 from test_wayland_kwin import cue_near
+from vestrel_harness import pump
+from vestrel_harness.chromium import ChromiumFieldApp
+from vestrel_harness.nettrace import ip_contacts
 
 # As for GTK on text-input-v3, KWin turns a forwarded keysym into a key of
 # its own: BackSpace and Return arrive, Tab and chords do nothing.
@@ -23,6 +29,27 @@ ROWS = [Row("chromium", "native", "chromium", "", "wayland", ["password"],
             "screen", KEY_GAPS, more_text_fields=(2,))]
 
 globals().update(row_cases(__name__, "kwin", ROWS, cue_near))
+
+# Under strace Chromium starts several times slower.
+TRACED_START_S = 60.0
+# A fresh profile's background work (updates, metrics, safe browsing
+# lists) starts within seconds of the first page.
+IDLE_S = 10.0
+
+
+class ChromiumLoopbackTest(WaylandCase):
+    def test_chromium_reaches_the_page_server_and_nothing_else(self):
+        self.session = self.start_wayland_session("kwin")
+        trace = os.path.join(self.session.workdir, "chromium.strace")
+        app = ChromiumFieldApp(self.session, CHROMIUM_FIELDS, trace)
+        self.addCleanup(app.quit)
+        app.wait_ready(TRACED_START_S)
+        pump(IDLE_S)
+        app.quit()
+        loopback, outside = ip_contacts(trace)
+        self.assertEqual(outside, set())
+        # The record holds the page's own traffic: it saw the connections.
+        self.assertIn(app.server_address, loopback)
 
 if __name__ == "__main__":
     unittest.main()

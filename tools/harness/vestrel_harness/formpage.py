@@ -105,6 +105,11 @@ class FormPageApp(GtkFieldApp):
             argv, env=env, tree=True,
             log_path=os.path.join(session.workdir, f"{name}.log"))
 
+    @property
+    def server_address(self):
+        """``(address, port)`` of the page's server."""
+        return self._server.server_address
+
     def command(self, line):
         self._server.commands.put(line)
 
