@@ -52,6 +52,14 @@ class RouteCase(SessionCase):
         """The display the daemon reports for the route's contexts."""
         raise NotImplementedError
 
+    def runnable(self, start, what):
+        """``start()``; the test is skipped when it finds that ``what``
+        cannot run here."""
+        try:
+            return start()
+        except CannotRun as reason:
+            self.skipTest(f"{what} cannot run here: {reason}")
+
     def take_focus_number(self):
         self.number, reachable = self.owner.context()[:2]
         self.assertTrue(reachable, "the focused field is not reachable")
@@ -84,10 +92,7 @@ class WaylandCase(RouteCase):
         # The input method's name, shown in the panel for a second after
         # focus-in, would take the panel from a cue and show on screen.
         session = WaylandSession(compositor, show_im_info=False)
-        try:
-            session.__enter__()
-        except CannotRun as reason:
-            self.skipTest(f"{compositor} cannot run here: {reason}")
+        self.runnable(session.__enter__, compositor)
         self.addCleanup(session.stop)
         return session
 
@@ -136,9 +141,9 @@ class FieldAppCase:
         super().setUp()
         self.session = self.start_route_session()
         self.owner = self.companion(self.session)
-        self.app = self.start_app()
+        self.app = self.runnable(self.start_app, "the application")
         self.addCleanup(self.app.quit)
-        self.app.wait_ready()
+        self.runnable(self.app.wait_ready, "the application")
         self.app.focus(self.text_field)
         self.take_focus_number()
 

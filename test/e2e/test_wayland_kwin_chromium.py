@@ -41,9 +41,10 @@ class ChromiumLoopbackTest(WaylandCase):
     def test_chromium_reaches_the_page_server_and_nothing_else(self):
         self.session = self.start_wayland_session("kwin")
         trace = os.path.join(self.session.workdir, "chromium.strace")
-        app = ChromiumFieldApp(self.session, CHROMIUM_FIELDS, trace)
+        app = self.runnable(lambda: ChromiumFieldApp(
+            self.session, CHROMIUM_FIELDS, trace), "Chromium")
         self.addCleanup(app.quit)
-        app.wait_ready(TRACED_START_S)
+        self.runnable(lambda: app.wait_ready(TRACED_START_S), "Chromium")
         pump(IDLE_S)
         app.quit()
         loopback, outside = ip_contacts(trace)

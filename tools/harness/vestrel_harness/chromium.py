@@ -22,7 +22,7 @@ import os
 from .fieldapps import TimedReports
 from .formpage import FormPageApp
 from .nettrace import traced
-from .processes import CannotRun
+from .processes import CannotRun, log_tail
 from .waiting import wait_until
 
 CHROMIUM_BINARY = "/usr/lib/chromium/chromium"
@@ -91,6 +91,7 @@ class ChromiumFieldApp(TimedReports, FormPageApp):
         url = self._serve(fields)
         profile = os.path.join(session.workdir, "chromium-profile")
         write_profile(profile)
+        # Chromium's sandbox refuses to run as root, and there is no GPU.
         argv = [CHROMIUM_BINARY, f"--user-data-dir={profile}",
                 "--no-sandbox", "--disable-gpu",
                 "--force-device-scale-factor=1",
@@ -108,6 +109,13 @@ class ChromiumFieldApp(TimedReports, FormPageApp):
     def wait_ready(self, timeout=_START_S):
         """Waits until the page has loaded in a window with the keyboard.
         Chromium makes its input contexts when a field first gets focus
-        (``focus`` waits for the daemon to have it)."""
-        wait_until(lambda: self.state and self.state["active"], timeout,
-                   "Chromium: an active page")
+        (``focus`` waits for the daemon to have it). Raises CannotRun when
+        Chromium ends before that."""
+        def active():
+            if not self.child.running():
+                raise CannotRun(
+                    "Chromium ended at its start with status "
+                    f"{self.child.process.returncode}: "
+                    f"{log_tail(self.log_path)}")
+            return self.state and self.state["active"]
+        wait_until(active, timeout, "Chromium: an active page")

@@ -100,10 +100,10 @@ class FormPageApp(GtkFieldApp):
 
     def _start_browser(self, session, argv, env, name):
         """Starts the browser and the processes it starts, all of which
-        ``quit`` ends."""
-        self.child = session.spawn(
-            argv, env=env, tree=True,
-            log_path=os.path.join(session.workdir, f"{name}.log"))
+        ``quit`` ends; its output goes to ``log_path``."""
+        self.log_path = os.path.join(session.workdir, f"{name}.log")
+        self.child = session.spawn(argv, env=env, tree=True,
+                                   log_path=self.log_path)
 
     @property
     def server_address(self):
