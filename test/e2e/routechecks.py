@@ -21,6 +21,7 @@ import unittest
 from sessioncase import SessionCase
 from texts import MIXED, SECRET
 from vestrel_harness import input_contexts, pump, wait_until
+from vestrel_harness.chromium import ChromiumFieldApp
 from vestrel_harness.fieldapps import field_app_on_wayland
 from vestrel_harness.panelmonitor import PanelMonitor, SignalMonitor
 from vestrel_harness.processes import CannotRun
@@ -50,6 +51,14 @@ class RouteCase(SessionCase):
     def display_name(self):
         """The display the daemon reports for the route's contexts."""
         raise NotImplementedError
+
+    def runnable(self, start, what):
+        """``start()``; the test is skipped when it finds that ``what``
+        cannot run here."""
+        try:
+            return start()
+        except CannotRun as reason:
+            self.skipTest(f"{what} cannot run here: {reason}")
 
     def take_focus_number(self):
         self.number, reachable = self.owner.context()[:2]
@@ -83,10 +92,7 @@ class WaylandCase(RouteCase):
         # The input method's name, shown in the panel for a second after
         # focus-in, would take the panel from a cue and show on screen.
         session = WaylandSession(compositor, show_im_info=False)
-        try:
-            session.__enter__()
-        except CannotRun as reason:
-            self.skipTest(f"{compositor} cannot run here: {reason}")
+        self.runnable(session.__enter__, compositor)
         self.addCleanup(session.stop)
         return session
 
@@ -127,24 +133,25 @@ class WaylandCase(RouteCase):
 
 class FieldAppCase:
     """Mixed into a ``RouteCase``: one field application
-    (``fieldapps``), its first field focused. A case gives
+    (``fieldapps``), its field ``text_field`` focused. A case gives
     ``start_route_session()`` and ``start_app()``."""
+    text_field = 1
 
     def setUp(self):
         super().setUp()
         self.session = self.start_route_session()
         self.owner = self.companion(self.session)
-        self.app = self.start_app()
+        self.app = self.runnable(self.start_app, "the application")
         self.addCleanup(self.app.quit)
-        self.app.wait_ready()
-        self.app.focus(1)
+        self.runnable(self.app.wait_ready, "the application")
+        self.app.focus(self.text_field)
         self.take_focus_number()
 
     def arrivals(self):
-        return self.app.timed_inserts(1)
+        return self.app.timed_inserts(self.text_field)
 
     def shown(self):
-        return self.app.text(1)
+        return self.app.text(self.text_field)
 
 
 class RouteChecks:
@@ -457,7 +464,8 @@ class ScreenPanelChecks:
 
 
 # One application route of a compositor: ``toolkit`` ("gtk3", "gtk4",
-# "qt5", "qt6") on ``route`` ("native" or "dbus") as ``app_name``; what the
+# "qt5", "qt6", or "chromium" with the form page of CHROMIUM_FIELDS) on
+# ``route`` ("native" or "dbus") as ``app_name``; what the
 # daemon reports for it (``program``, ``frontend``, ``secret_kinds`` of its
 # password field, or why the route does not flag it); ``cue``: "screen"
 # (the compositor draws the daemon's panel), "toolkit" (the module draws
@@ -467,9 +475,17 @@ class ScreenPanelChecks:
 # sent is checked) or why it is never on screen; ``keys``: "keys"
 # (forwarded keys arrive, chords included), "lost" (the toolkit's module
 # drops forwarded keys) or ``{key check: why it does not hold}`` for the
-# keys that vanish on the way.
+# keys that vanish on the way; ``more_text_fields``: fields besides the
+# first that the text checks are run on too, each in a case of its own.
 Row = collections.namedtuple(
-    "Row", "toolkit route app_name program frontend secret_kinds cue keys")
+    "Row", "toolkit route app_name program frontend secret_kinds cue keys "
+    "more_text_fields", defaults=((),))
+# Chromium's page as the field applications' fields: the multi-line one
+# first, then the single-line one, then the password field.
+CHROMIUM_FIELDS = ("textarea", "input", "password")
+# The route checks of the text itself, run on each of ``more_text_fields``.
+TEXT_TESTS = ("test_one_piece_commit_arrives_at_once_byte_for_byte",
+              "test_paced_chunks_arrive_before_the_next_is_due")
 
 
 # The toolkits' modules (the D-Bus route) on a compositor that lets them
@@ -505,6 +521,8 @@ class _RowCase(FieldAppCase, WaylandCase):
         return super().display_name()
 
     def start_app(self):
+        if self.row.toolkit == "chromium":
+            return ChromiumFieldApp(self.session, CHROMIUM_FIELDS)
         return field_app_on_wayland(self.session, self.row.toolkit,
                                     self.row.route, self.row.app_name,
                                     password_entry=True)
@@ -521,30 +539,41 @@ def _skipped(why):
 def row_cases(module, compositor, rows, cue_near):
     """One test case class per row of ``rows`` on ``compositor``, each
     with the route checks, the password field's, the keys' and the cue's,
-    named as "Gtk3NativeTest" in the test module ``module``;
-    ``cue_near(box)`` as for ``ToolkitPanelChecks``. Returns ``{name:
-    class}`` for the module's globals."""
+    named as "Gtk3NativeTest" in the test module ``module``, and one with
+    the text checks for each of the row's ``more_text_fields``, named as
+    "ChromiumNativeField2Test"; ``cue_near(box)`` as for
+    ``ToolkitPanelChecks``. Returns ``{name: class}`` for the module's
+    globals."""
     cases = {}
     for row in rows:
+        route = {"__module__": module, "compositor": compositor, "row": row,
+                 "program": row.program, "frontend": row.frontend}
+        prefix = f"{row.toolkit.capitalize()}{row.route.capitalize()}"
+        for field in row.more_text_fields:
+            name = f"{prefix}Field{field}Test"
+            cases[name] = type(name, (_RowCase,), dict(
+                route, text_field=field, **{
+                    test: getattr(RouteChecks, test) for test in TEXT_TESTS}))
         cue = {"screen": ScreenPanelChecks, "toolkit": ToolkitPanelChecks,
                "toolkit window": ToolkitPanelChecks}.get(row.cue)
         keys = LostKeyChecks if row.keys == "lost" else KeyChecks
         gaps = row.keys if isinstance(row.keys, dict) else {}
         bases = (RouteChecks, SecretFieldChecks, keys) + \
             ((cue,) if cue else ()) + (_RowCase,)
-        name = f"{row.toolkit.capitalize()}{row.route.capitalize()}Test"
-        attributes = {
-            "__module__": module, "compositor": compositor, "row": row,
-            "program": row.program, "frontend": row.frontend,
-            "secret_kinds": row.secret_kinds,
-            "cue_near": None if row.cue == "toolkit window" else
-            staticmethod(cue_near)}
+        name = f"{prefix}Test"
+        attributes = dict(
+            route, secret_kinds=row.secret_kinds,
+            cue_near=None if row.cue == "toolkit window" else
+            staticmethod(cue_near))
         if not cue:
             attributes["test_cue"] = _skipped(row.cue)
         if isinstance(row.secret_kinds, str):
             attributes[SECRET_TEST] = _skipped(row.secret_kinds)
         attributes.update((test, _skipped(why)) for test, why in
                           gaps.items())
+        if row.toolkit == "chromium":
+            attributes["secret_field"] = \
+                CHROMIUM_FIELDS.index("password") + 1
         if row.toolkit.startswith("qt"):
             # Field 1 is the QLineEdit; field 2 is the password field
             # here, not the QPlainTextEdit.

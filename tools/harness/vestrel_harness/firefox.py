@@ -1,36 +1,25 @@
 # SPDX-FileCopyrightText: 2026 The vestrel developers
 # SPDX-License-Identifier: LGPL-2.1-or-later
-"""Firefox ESR with a login form (firefox_form.html), reporting like
+"""Firefox ESR with a login form (``formpage``), reporting like
 gtk_field.py.
 
-The page comes from a server on the loopback interface that this process
-runs in a thread; the page posts its reports there and fetches its
-commands from there, so what the inputs hold is read from the page
-itself, byte for byte. Firefox runs on a fresh profile whose preferences
-turn off every connection of its own (updates, telemetry, safe browsing,
-remote settings, captive portal and connectivity checks, ...), takes
-every host name for the loopback address, and refuses any other address
+Firefox runs on a fresh profile whose preferences turn off every
+connection of its own (updates, telemetry, safe browsing, remote
+settings, captive portal and connectivity checks, ...), takes every host
+name for the loopback address, and refuses any other address
 (MOZ_DISABLE_NONLOCAL_CONNECTIONS, which also lets the remote settings
-server be set): it talks to the loopback server only.
+server be set): it talks to the page's loopback server only.
 """
 
 import json
 import os
-import queue
-import sys
-import threading
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from .controller import input_contexts
-from .gtkapp import GtkFieldApp
+from .formpage import FormPageApp
 from .waiting import wait_until
 
-_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                     "firefox_form.html")
 # What the daemon reports as the program of Firefox's input contexts.
 PROGRAM = "firefox-esr"
-# A command the page waits for is answered empty after this long.
-_COMMAND_WAIT_S = 5.0
 # Firefox needs a few seconds to start on a fresh profile.
 _START_S = 30.0
 # Every service URL points at a closed port of the loopback interface,
@@ -118,82 +107,23 @@ def write_profile(directory):
             f.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
 
 
-class _FormServer(ThreadingHTTPServer):
-    daemon_threads = True
-
-    def __init__(self, on_report):
-        super().__init__(("127.0.0.1", 0), _FormHandler)
-        self.on_report = on_report
-        self.commands = queue.Queue()
-        with open(_PAGE, "rb") as f:
-            self.page = f.read()
-
-    def handle_error(self, request, client_address):
-        # The page's last request may be answered after Firefox is gone.
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
-
-    @property
-    def url(self):
-        return f"http://127.0.0.1:{self.server_address[1]}/"
-
-
-class _FormHandler(BaseHTTPRequestHandler):
-    def do_GET(self):
-        if self.path == "/":
-            self._answer(200, self.server.page, "text/html; charset=utf-8")
-        elif self.path == "/command":
-            try:
-                command = self.server.commands.get(timeout=_COMMAND_WAIT_S)
-            except queue.Empty:
-                self._answer(204)
-                return
-            self._answer(200, command.encode(), "text/plain; charset=utf-8")
-        else:
-            self._answer(404)
-
-    def do_POST(self):
-        length = int(self.headers.get("Content-Length", 0))
-        body = self.rfile.read(length).decode()
-        if self.path != "/report":
-            self._answer(404)
-            return
-        self.server.on_report(body)
-        self._answer(204)
-
-    def _answer(self, status, body=b"", kind=None):
-        self.send_response(status)
-        if kind:
-            self.send_header("Content-Type", kind)
-        self.send_header("Content-Length", str(len(body)))
-        self.send_header("Cache-Control", "no-store")
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *_):
-        pass
-
-
-class FirefoxFieldApp(GtkFieldApp):
+class FirefoxFieldApp(FormPageApp):
     """Firefox ESR with the form page in an X session, on the GTK 3
     module's D-Bus route. Field 1 and field 2 are the two inputs; Return
     in either submits the form, reported as that field's activation."""
 
     def __init__(self, session):
-        self._server = _FormServer(self._on_line)
-        self._thread = threading.Thread(target=self._server.serve_forever)
-        self._thread.start()
+        self._follow(session, PROGRAM)
+        url = self._serve(("input", "input"))
         profile = os.path.join(session.workdir, "firefox-profile")
         write_profile(profile)
         env = session.app_env(GTK_IM_MODULE="fcitx", NO_AT_BRIDGE="1",
                               MOZ_ENABLE_WAYLAND="0",
                               MOZ_CRASHREPORTER_DISABLE="1",
                               MOZ_DISABLE_NONLOCAL_CONNECTIONS="1")
-        self._follow(session, PROGRAM)
-        self.child = session.spawn(
-            ["firefox-esr", "--no-remote", "--profile", profile,
-             self._server.url], env=env, tree=True,
-            log_path=os.path.join(session.workdir, "firefox.log"))
+        self._start_browser(session, ["firefox-esr", "--no-remote",
+                                      "--profile", profile, url], env,
+                            "firefox")
 
     def wait_ready(self, timeout=_START_S):
         """Waits until the page has loaded in an active window and the
@@ -202,13 +132,3 @@ class FirefoxFieldApp(GtkFieldApp):
         wait_until(lambda: any(c["program"] == self.program and c["flags"]
                                for c in input_contexts(self.bus_address)),
                    timeout, "Firefox's input context set up")
-
-    def command(self, line):
-        self._server.commands.put(line)
-
-    def quit(self, timeout=5.0):
-        status = self.child.stop(timeout)
-        self._server.shutdown()
-        self._server.server_close()
-        self._thread.join()
-        return status
