@@ -52,7 +52,7 @@ Commands:
   cue-off                    take a cue of this owner down
   key CHORD...               press keys in the field: Return, Tab,
                              BackSpace, ctrl+v...
-  watch                      print the Focus signals
+  watch                      print the Focus and KeysShown signals
   type [TEXT...|-]           type TEXT into the field, in place of
                              xdotool type or wtype; --lines for a stream
   xdotool|wtype|ydotool|dotool ARGUMENTS...
@@ -216,12 +216,14 @@ sent out of those asked for.
 constexpr char watchHelp[] =
     R"(Usage: vestrelctl watch [--count N] [--seconds S] [--json]
 
-Prints every Focus signal the addon sends, one line each, stamped with
-the local time of its arrival, until interrupted (Ctrl-C), or until N
-signals or S seconds, whichever comes first:
+Prints every Focus and KeysShown signal the addon sends, one line each,
+stamped with the local time of its arrival, until interrupted (Ctrl-C),
+or until N signals or S seconds, whichever comes first:
 
-  Focus  focus=NUMBER live=yes|no: a new focus situation, or the field
-         taken out of reach
+  Focus      focus=NUMBER live=yes|no: a new focus situation, or the
+             field taken out of reach
+  KeysShown  focus=NUMBER: the field that keys went to reported a
+             moved cursor or a reset since (it has handled them)
 
 The addon sends its signals to the owner of vestrel.Vestrel alone, which
 watch is while it runs. Committed goes only to the owner that started the
@@ -307,6 +309,9 @@ The addon's signals come out as notifications as they arrive:
   {"jsonrpc":"2.0","method":"Focus","params":{"number":N,"live":true}}
   {"jsonrpc":"2.0","method":"Committed",
    "params":{"job":J,"code":C,"delivered":D,"total":T}}
+  {"jsonrpc":"2.0","method":"KeysShown","params":{"number":N}}
+(KeysShown: after a Key, the field reported a moved cursor or a reset, the
+sign that it has handled the keys.)
 
 At the end of its input serve waits for a paced job it started to end,
 then exits 0. It exits with one line on standard error when it loses

@@ -8,6 +8,7 @@
 #include "exitstatus.h"
 #include "input.h"
 #include "interrupts.h"
+#include "keysettle.h"
 #include "realxdotool.h"
 #include "typeplan.h"
 #include "typing.h"
@@ -25,12 +26,9 @@ namespace {
 
 using typers::Step;
 
-// A forwarded key goes into the application's own event queue, while a
-// commit is applied as it arrives: a text committed right after a key can
-// overtake it. Text waits this long after keys and window commands, which
-// also lets a focus they move reach fcitx5 before the text asks which
-// field has focus.
-constexpr int32_t keySettleMs = 50;
+// Text waits this long after a window command, so that a focus it moves
+// reaches fcitx5 before the text asks which field has focus.
+constexpr int32_t windowSettleMs = 50;
 
 // The longest line of input typed as one text.
 constexpr size_t longestInputLine = 1 << 20;
@@ -100,8 +98,19 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
     }
     // The next typer may start at once: what it commits must not overtake
     // these keys either.
-    if (last && unsettled_) {
-        pauseFor(client_, interrupts_, keySettleMs);
+    if (last) {
+        settle();
+    }
+}
+
+void PlanRunner::settle() {
+    if (keysOut_) {
+        awaitKeys(client_, interrupts_, *keysOut_);
+        keysOut_.reset();
+    }
+    if (windowMoved_) {
+        pauseFor(client_, interrupts_, windowSettleMs);
+        windowMoved_ = false;
     }
 }
 
@@ -111,10 +120,7 @@ void PlanRunner::text(const Step &step) {
                       "the text cannot be typed: byte " + std::to_string(*bad) +
                           " is a NUL, not valid UTF-8, or a noncharacter");
     }
-    if (unsettled_) {
-        pauseFor(client_, interrupts_, keySettleMs);
-        unsettled_ = false;
-    }
+    settle();
     const int32_t pauseMs =
         std::min(pauseForDelay(step.paceMs), vestrel::maxPauseMs);
     const Typed typed = typeText(client_, interrupts_, step.text, pauseMs);
@@ -127,15 +133,25 @@ void PlanRunner::text(const Step &step) {
 
 // Under the focus number of their moment: the key before may have moved
 // the focus. A stale number is asked again, once, since nothing of these
-// keys went anywhere yet.
+// keys went anywhere yet. What the addon said before the keys is no sign
+// of them.
 void PlanRunner::keys(const std::vector<std::string> &chords) {
     const std::string line = joined(chords);
-    KeyReply reply = client_.key(client_.context().focus, line);
+    takeSignals(client_, interrupts_);
+    ContextReply context = client_.context();
+    KeyReply reply = client_.key(context.focus, line);
     if (reply.code == vestrel::keyStaleFocus) {
-        reply = client_.key(client_.context().focus, line);
+        takeSignals(client_, interrupts_);
+        context = client_.context();
+        reply = client_.key(context.focus, line);
     }
     keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
-    unsettled_ = true;
+    if (reply.sent > 0) {
+        keysOut_ = SentKeys{
+            context.focus, context.frontend, std::chrono::steady_clock::now(),
+            std::any_of(chords.begin(), chords.end(),
+                        [](const std::string &c) { return movesFocus(c); })};
+    }
     if (reply.code != vestrel::keySent) {
         throw Failure(ExitStatus::refused,
                       std::string(keyCodeMeaning(reply.code)) + " (code " +
@@ -179,7 +195,7 @@ void PlanRunner::input(const Step &step) {
 
 void PlanRunner::xdotool(const Step &step, bool last) {
     runWindowCommands(tool_, step.args, last);
-    unsettled_ = true;
+    windowMoved_ = true;
 }
 
 } // namespace vestrelctl
