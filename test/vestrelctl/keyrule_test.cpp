@@ -13,8 +13,8 @@ using std::chrono::milliseconds;
 
 const Clock::time_point sent{std::chrono::seconds(100)};
 
-SentKeys keysTo(int32_t focus, bool movesFocus = false) {
-    return SentKeys{focus, "dbus", sent, movesFocus};
+SentKeys keysTo(int32_t focus) {
+    return SentKeys{focus, "dbus", sent};
 }
 
 InputSignal focusSignal(int32_t focus, bool live) {
@@ -45,39 +45,57 @@ TEST(KeyRuleTest, WhatEachSignalTellsOfTheKeys) {
 }
 
 TEST(KeyRuleTest, TheWaitEndsSoonAfterTheLastSignAndIsBounded) {
-    const KeyWaits waits{100, 20, 1000};
+    const KeyWaits waits{100, 500, 20, 1000};
+    enum Keys { escape, backSpace, tab };
     const struct {
         const char *name;
-        bool movesFocus;
+        Keys keys;
         KeySign last;
         int lastMs; // after the keys went
         int endMs;
     } cases[] = {
-        {"no sign: what a key that changes nothing costs", false, KeySign::none,
-         0, 100},
-        {"the field showed them", false, KeySign::shown, 8, 28},
-        {"a Tab shown: its focus move is waited for", true, KeySign::shown, 8,
-         108},
-        {"the focus left: the next field is waited for", true,
+        {"no sign of a key that may change nothing", escape, KeySign::none, 0,
+         100},
+        {"no sign yet of a key that changes the field", backSpace,
+         KeySign::none, 0, 500},
+        {"the field showed them", backSpace, KeySign::shown, 8, 28},
+        {"a Tab shown: its focus move is waited for", tab, KeySign::shown, 8,
+         508},
+        {"the focus left: the next field is waited for", tab,
          KeySign::focusLeft, 30, 130},
-        {"the next field has it", true, KeySign::focusCame, 45, 65},
-        {"signs that never stop", false, KeySign::shown, 995, 1000},
-        {"a focus that never comes", true, KeySign::focusLeft, 950, 1000},
+        {"the next field has it", tab, KeySign::focusCame, 45, 65},
+        {"signs that never stop", escape, KeySign::shown, 995, 1000},
+        {"a focus that never comes", tab, KeySign::focusLeft, 950, 1000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(waitEnd(keysTo(7, c.movesFocus), c.last,
-                          sent + milliseconds(c.lastMs), waits),
+        const SentKeys keys{7, "dbus", sent, c.keys != escape, c.keys == tab};
+        EXPECT_EQ(waitEnd(keys, c.last, sent + milliseconds(c.lastMs), waits),
                   sent + milliseconds(c.endMs));
     }
 }
 
-TEST(KeyRuleTest, TabsMoveTheFocusWithOrWithoutModifiers) {
-    for (const char *chord : {"Tab", "shift+Tab", "ctrl+Tab", "ISO_Left_Tab"}) {
-        EXPECT_TRUE(movesFocus(chord)) << chord;
-    }
-    for (const char *chord : {"BackSpace", "Return", "ctrl+a", "Escape"}) {
-        EXPECT_FALSE(movesFocus(chord)) << chord;
+TEST(KeyRuleTest, WhichKeysChangeAFieldAndWhichMoveTheFocus) {
+    const struct {
+        const char *chord;
+        bool changes;
+        bool moves;
+    } cases[] = {
+        {"Tab", true, true},
+        {"shift+Tab", true, true},
+        {"ISO_Left_Tab", true, true},
+        {"BackSpace", true, false},
+        {"ctrl+BackSpace", true, false},
+        {"Delete", true, false},
+        {"Return", false, false},
+        {"Escape", false, false},
+        {"ctrl+a", false, false},
+        {"Right", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chord);
+        EXPECT_EQ(changesField(c.chord), c.changes);
+        EXPECT_EQ(movesFocus(c.chord), c.moves);
     }
 }
 

@@ -14,9 +14,22 @@ bool keysKeepOrder(const std::string &frontend) {
     return frontend == "xim";
 }
 
+namespace {
+
+std::string keyOf(const std::string &chord) {
+    return chord.substr(chord.rfind('+') + 1);
+}
+
+} // namespace
+
 bool movesFocus(const std::string &chord) {
-    const auto key = chord.substr(chord.rfind('+') + 1);
+    const auto key = keyOf(chord);
     return key == "Tab" || key == "ISO_Left_Tab";
+}
+
+bool changesField(const std::string &chord) {
+    const auto key = keyOf(chord);
+    return key == "BackSpace" || key == "Delete" || movesFocus(chord);
 }
 
 KeySign signOf(const InputSignal &signal, const SentKeys &keys) {
@@ -37,13 +50,14 @@ Clock::time_point waitEnd(const SentKeys &keys, KeySign last,
                           Clock::time_point lastAt, const KeyWaits &waits) {
     const auto longest = keys.at + milliseconds(waits.longestMs);
     const auto unseen = milliseconds(waits.unseenMs);
+    const auto expected = milliseconds(waits.expectedMs);
     const auto quiet = milliseconds(waits.quietMs);
     switch (last) {
     case KeySign::none:
-        return keys.at + unseen;
+        return keys.at + (keys.changeField ? expected : unseen);
     case KeySign::shown:
         // The field took the keys; a focus they move comes later.
-        return std::min(longest, lastAt + (keys.movesFocus ? unseen : quiet));
+        return std::min(longest, lastAt + (keys.moveFocus ? expected : quiet));
     case KeySign::focusLeft:
         return std::min(longest, lastAt + unseen);
     case KeySign::focusCame:

@@ -20,8 +20,12 @@ namespace vestrelctl {
 
 // How long a wait for keys lasts, in milliseconds.
 struct KeyWaits {
-    // Without any sign of the keys: what a key that changes nothing costs.
+    // Without any sign of keys that may change nothing (Escape, an arrow,
+    // Return in a single-line field): what such a key costs.
     int32_t unseenMs = 100;
+    // For the sign of keys that change a field holding text (BackSpace,
+    // Delete), and for the focus a Tab moves once the field has taken it.
+    int32_t expectedMs = 500;
     // After the last sign: the signs of further keys of the same request
     // follow one another this closely.
     int32_t quietMs = 20;
@@ -34,9 +38,11 @@ struct SentKeys {
     int32_t focus = 0;
     std::string frontend;
     std::chrono::steady_clock::time_point at;
+    // A BackSpace, Delete or Tab among them.
+    bool changeField = false;
     // A Tab among them: the focus may move. Firefox reports its cursor as
-    // it takes a key, and moves the focus tens of milliseconds later.
-    bool movesFocus = false;
+    // it takes a key, and moves the focus up to 200 ms later.
+    bool moveFocus = false;
 };
 
 // The last sign of the keys so far.
@@ -57,6 +63,10 @@ bool keysKeepOrder(const std::string &frontend);
 
 // Whether `chord` ("shift+Tab") is a key that moves the focus.
 bool movesFocus(const std::string &chord);
+
+// Whether `chord` ("ctrl+BackSpace") changes a field that holds text, or
+// moves the focus out of it.
+bool changesField(const std::string &chord);
 
 // What `signal` tells of the keys: none when it is no sign of them.
 KeySign signOf(const InputSignal &signal, const SentKeys &keys);

@@ -147,10 +147,12 @@ void PlanRunner::keys(const std::vector<std::string> &chords) {
     }
     keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
     if (reply.sent > 0) {
-        keysOut_ = SentKeys{
-            context.focus, context.frontend, std::chrono::steady_clock::now(),
-            std::any_of(chords.begin(), chords.end(),
-                        [](const std::string &c) { return movesFocus(c); })};
+        auto any = [&chords](bool (*is)(const std::string &)) {
+            return std::any_of(chords.begin(), chords.end(), is);
+        };
+        keysOut_ = SentKeys{context.focus, context.frontend,
+                            std::chrono::steady_clock::now(), any(changesField),
+                            any(movesFocus)};
     }
     if (reply.code != vestrel::keySent) {
         throw Failure(ExitStatus::refused,
