@@ -4,6 +4,7 @@
 GTK 4, and into Firefox ESR on Wayland."""
 
 import os
+import shutil
 import unittest
 
 from routechecks import WaylandCase
@@ -11,6 +12,11 @@ from typercase import (LINKS, WTYPE, WTYPE_LOGINS, WTYPE_MORE, FormChecks,
                        clear_form)
 from vestrel_harness.fieldapps import gtk_on_wayland
 from vestrel_harness.firefox import FirefoxFieldApp
+
+
+REAL_WTYPE = shutil.which("wtype")
+# The scripts of WTYPE the real wtype types faithfully into Firefox.
+REAL_TEXTS = ("text", "paced, after --", "standard input")
 
 
 class SwayWtypeChecks(FormChecks):
@@ -57,6 +63,15 @@ class FirefoxSwayTypersTest(SwayWtypeChecks, WaylandCase):
 
     def start_app(self):
         return FirefoxFieldApp(self.session)
+
+    @unittest.skipUnless(REAL_WTYPE, "the real wtype is not installed")
+    def test_the_real_wtype_types_the_same_texts(self):
+        """Only texts: the real wtype's virtual keyboard brings a keymap of
+        its own to the seat, after which its keys, and the daemon's
+        forwarded ones, no longer arrive (its revising dictation left
+        "hello wold"). Its session is this test's alone."""
+        texts = [entry for entry in WTYPE if entry[0] in REAL_TEXTS]
+        self.check_scripts("wtype", texts, REAL_WTYPE)
 
 
 if __name__ == "__main__":
