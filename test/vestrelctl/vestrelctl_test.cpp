@@ -863,11 +863,13 @@ TEST_F(VestrelctlKeyTest, RefusalsAndBadNames) {
     EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up"}));
 }
 
-// A field of an application that takes forwarded keys late, as a busy
-// one does, while it applies a commit as it comes: each press is taken
-// `takeMs` after it came, the field reports its cursor then, and a
-// BackSpace deletes then; a Tab moves the focus to `next` `focusMs` after
-// that, as Firefox does.
+// A field of an application that takes forwarded keys late and one at a
+// time, as a busy one does, while it applies a commit as it comes: each
+// press is taken `takeMs` after it came or after the press before was
+// taken. As Firefox does, the field reports its cursor as it takes a key,
+// where it stood before the key and only when it moved since the last
+// report, so several keys in a row may show as one; a BackSpace then
+// deletes, and a Tab moves the focus to `next` `focusMs` later.
 class LateKeysField : public EditorField {
 public:
     LateKeysField(fcitx::Instance &instance, int takeMs, int focusMs)
@@ -880,29 +882,34 @@ protected:
     void forwardKeyImpl(const fcitx::ForwardKeyEvent &key) override {
         EditorField::forwardKeyImpl(key);
         if (!key.isRelease()) {
-            later(takeMs_, [this, sym = key.rawKey().sym()] { take(sym); });
+            const auto now = fcitx::now(CLOCK_MONOTONIC);
+            taken_ = std::max(taken_, now) + takeMs_ * 1000;
+            later(taken_ - now,
+                  [this, sym = key.rawKey().sym()] { take(sym); });
         }
     }
 
 private:
-    void later(int ms, std::function<void()> then) {
+    void later(uint64_t us, std::function<void()> then) {
         events_.push_back(loop_.addTimeEvent(
-            CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + ms * 1000, 1000,
+            CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + us, 1000,
             [then](fcitx::EventSourceTime *, uint64_t) {
                 then();
                 return true;
             }));
     }
     void take(fcitx::KeySym sym) {
-        ++reports_;
-        setCursorRect(fcitx::Rect(reports_, 0, 1, 16));
+        if (static_cast<int>(cursor()) != reported_) {
+            reported_ = static_cast<int>(cursor());
+            setCursorRect(fcitx::Rect(reported_ * 8, 0, 1, 16));
+        }
         if (sym == FcitxKey_BackSpace && cursor() > 0) {
             auto points = decodeUtf8(buffer());
             const unsigned at = cursor() - 1;
             points.erase(at, 1);
             setBuffer(encodeUtf8(points, 0, points.size()), at, at);
         } else if (sym == FcitxKey_Tab && next) {
-            later(focusMs_, [this] {
+            later(focusMs_ * 1000, [this] {
                 focusOut();
                 next->focusIn();
             });
@@ -912,7 +919,8 @@ private:
     fcitx::EventLoop &loop_;
     const int takeMs_;
     const int focusMs_;
-    int reports_ = 0;
+    uint64_t taken_ = 0;
+    int reported_ = -1;
     std::vector<std::unique_ptr<fcitx::EventSourceTime>> events_;
 };
 

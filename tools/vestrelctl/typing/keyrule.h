@@ -26,22 +26,22 @@ struct KeyWaits {
     // For the sign of keys that change a field holding text (BackSpace,
     // Delete), and for the focus a Tab moves once the field has taken it.
     int32_t expectedMs = 500;
-    // After the last sign: the signs of further keys of the same request
-    // follow one another this closely.
+    // After the last sign: the reports of one key follow one another this
+    // closely.
     int32_t quietMs = 20;
     // In all, however many signs come.
     int32_t longestMs = 1000;
 };
 
-// Keys sent to a field, and when.
+// A key sent to a field, and when.
 struct SentKeys {
     int32_t focus = 0;
     std::string frontend;
     std::chrono::steady_clock::time_point at;
-    // A BackSpace, Delete or Tab among them.
+    // A BackSpace, Delete or Tab.
     bool changeField = false;
-    // A Tab among them: the focus may move. Firefox reports its cursor as
-    // it takes a key, and moves the focus up to 200 ms later.
+    // A Tab: the focus may move. Firefox reports its cursor as it takes a
+    // key, and moves the focus up to 200 ms later.
     bool moveFocus = false;
 };
 

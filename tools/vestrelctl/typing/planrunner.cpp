@@ -37,14 +37,6 @@ std::string plural(uint64_t count, const char *what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-std::string joined(const std::vector<std::string> &words) {
-    std::string line;
-    for (const auto &word : words) {
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return line;
-}
-
 } // namespace
 
 PlanRunner::PlanRunner(BusClient &client, Interrupts &interrupts,
@@ -74,17 +66,9 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
         case Step::Kind::text:
             text(step);
             break;
-        case Step::Kind::key: {
-            // Keys in a row go in one call, at most as many as it takes.
-            std::vector<std::string> chords = {chordText(step.chord)};
-            while (i + 1 < steps.size() &&
-                   steps[i + 1].kind == Step::Kind::key &&
-                   chords.size() < vestrel::maxChords) {
-                chords.push_back(chordText(steps[++i].chord));
-            }
-            keys(chords);
+        case Step::Kind::key:
+            key(chordText(step.chord));
             break;
-        }
         case Step::Kind::pause:
             pauseFor(client_, interrupts_, static_cast<int32_t>(step.pauseMs));
             break;
@@ -131,28 +115,28 @@ void PlanRunner::text(const Step &step) {
     }
 }
 
-// Under the focus number of their moment: the key before may have moved
-// the focus. A stale number is asked again, once, since nothing of these
-// keys went anywhere yet. What the addon said before the keys is no sign
-// of them.
-void PlanRunner::keys(const std::vector<std::string> &chords) {
-    const std::string line = joined(chords);
+// One chord a call, each once the one before has been taken: an
+// application may report once for several keys (Firefox reports its
+// cursor as it takes the first), so only a key sent alone is known taken
+// when its sign comes. Under the focus number of its moment: the key
+// before may have moved the focus. A stale number is asked again, once,
+// since the key went nowhere yet. What the addon said before the key is
+// no sign of it.
+void PlanRunner::key(const std::string &chord) {
+    settle();
     takeSignals(client_, interrupts_);
     ContextReply context = client_.context();
-    KeyReply reply = client_.key(context.focus, line);
+    KeyReply reply = client_.key(context.focus, chord);
     if (reply.code == vestrel::keyStaleFocus) {
         takeSignals(client_, interrupts_);
         context = client_.context();
-        reply = client_.key(context.focus, line);
+        reply = client_.key(context.focus, chord);
     }
     keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
     if (reply.sent > 0) {
-        auto any = [&chords](bool (*is)(const std::string &)) {
-            return std::any_of(chords.begin(), chords.end(), is);
-        };
         keysOut_ = SentKeys{context.focus, context.frontend,
-                            std::chrono::steady_clock::now(), any(changesField),
-                            any(movesFocus)};
+                            std::chrono::steady_clock::now(),
+                            changesField(chord), movesFocus(chord)};
     }
     if (reply.code != vestrel::keySent) {
         throw Failure(ExitStatus::refused,

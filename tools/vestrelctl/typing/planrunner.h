@@ -34,7 +34,7 @@ public:
 
 private:
     void text(const typers::Step &step);
-    void keys(const std::vector<std::string> &chords);
+    void key(const std::string &chord);
     void input(const typers::Step &step);
     void xdotool(const typers::Step &step, bool last);
     // Waits until what went before the text has been handled.
