@@ -4,10 +4,10 @@
 keystroke typers' names, through the links of the build tree, with the
 command lines real tools run. Where the real typer works (xdotool with
 ASCII under X) it types the same command lines into the same field, and
-both must leave the same bytes. The real wtype drops characters in GTK on
-sway with fcitx5 running ("Hllo, world"), so there the stand-in is held to
-the text alone; into Firefox it types plain texts faithfully, and its keys
-not at all. This module holds no test case of its own."""
+both must leave the same bytes. The real wtype drops characters on sway
+with fcitx5 running ("Hllo, world" in GTK, "from apipe" in Firefox under
+load), so there the stand-in is held to the text alone. This module holds
+no test case of its own."""
 
 import os
 import shutil
