@@ -128,7 +128,7 @@ TEST_F(InserterKeysTest, TheLongestRequestPasses) {
     EXPECT_EQ(result.sent, 256);
 }
 
-TEST_F(InserterKeysTest, SentKeysEndTheUndoTicketAndRefusedOnesDoNot) {
+TEST_F(InserterKeysTest, SentKeyEndTheUndoTicketAndRefusedOnesDoNot) {
     port.undoApp = true;
     port.text = Surround{true, "", 0, 0};
     ASSERT_EQ(inserter.commit(focus(), "Hi", 0, 0).code, 0);

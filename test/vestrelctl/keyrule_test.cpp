@@ -13,8 +13,8 @@ using std::chrono::milliseconds;
 
 const Clock::time_point sent{std::chrono::seconds(100)};
 
-SentKeys keysTo(int32_t focus) {
-    return SentKeys{focus, "dbus", sent};
+SentKey keysTo(int32_t focus) {
+    return SentKey{focus, "dbus", sent};
 }
 
 InputSignal focusSignal(int32_t focus, bool live) {
@@ -69,7 +69,7 @@ TEST(KeyRuleTest, TheWaitEndsSoonAfterTheLastSignAndIsBounded) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const SentKeys keys{7, "dbus", sent, c.keys != escape, c.keys == tab};
+        const SentKey keys{7, "dbus", sent, c.keys != escape, c.keys == tab};
         EXPECT_EQ(waitEnd(keys, c.last, sent + milliseconds(c.lastMs), waits),
                   sent + milliseconds(c.endMs));
     }

@@ -32,7 +32,7 @@ bool changesField(const std::string &chord) {
     return key == "BackSpace" || key == "Delete" || movesFocus(chord);
 }
 
-KeySign signOf(const InputSignal &signal, const SentKeys &keys) {
+KeySign signOf(const InputSignal &signal, const SentKey &keys) {
     if (const auto *shown = std::get_if<KeysShownSignal>(&signal.what)) {
         return shown->focus == keys.focus ? KeySign::shown : KeySign::none;
     }
@@ -46,7 +46,7 @@ KeySign signOf(const InputSignal &signal, const SentKeys &keys) {
     return KeySign::none;
 }
 
-Clock::time_point waitEnd(const SentKeys &keys, KeySign last,
+Clock::time_point waitEnd(const SentKey &keys, KeySign last,
                           Clock::time_point lastAt, const KeyWaits &waits) {
     const auto longest = keys.at + milliseconds(waits.longestMs);
     const auto unseen = milliseconds(waits.unseenMs);

@@ -34,7 +34,7 @@ struct KeyWaits {
 };
 
 // A key sent to a field, and when.
-struct SentKeys {
+struct SentKey {
     int32_t focus = 0;
     std::string frontend;
     std::chrono::steady_clock::time_point at;
@@ -69,11 +69,11 @@ bool movesFocus(const std::string &chord);
 bool changesField(const std::string &chord);
 
 // What `signal` tells of the keys: none when it is no sign of them.
-KeySign signOf(const InputSignal &signal, const SentKeys &keys);
+KeySign signOf(const InputSignal &signal, const SentKey &keys);
 
 // When the wait ends, given the last sign and when it came.
 std::chrono::steady_clock::time_point
-waitEnd(const SentKeys &keys, KeySign last,
+waitEnd(const SentKey &keys, KeySign last,
         std::chrono::steady_clock::time_point lastAt,
         const KeyWaits &waits = {});
 

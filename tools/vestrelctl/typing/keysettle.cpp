@@ -9,8 +9,7 @@ namespace vestrelctl {
 
 using Clock = std::chrono::steady_clock;
 
-void awaitKeys(BusClient &client, Interrupts &interrupts,
-               const SentKeys &keys) {
+void awaitKeys(BusClient &client, Interrupts &interrupts, const SentKey &keys) {
     if (keysKeepOrder(keys.frontend)) {
         return;
     }

@@ -15,7 +15,7 @@ class Interrupts;
 // Waits on the bus until the keys are handled as far as can be seen;
 // throws Failure on an interrupt. Signals that came before the keys must
 // have been taken first (`takeSignals`).
-void awaitKeys(BusClient &client, Interrupts &interrupts, const SentKeys &keys);
+void awaitKeys(BusClient &client, Interrupts &interrupts, const SentKey &keys);
 
 // Takes every signal already received, so that none of them is taken
 // for a sign of keys sent after.

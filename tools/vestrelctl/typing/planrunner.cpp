@@ -134,9 +134,9 @@ void PlanRunner::key(const std::string &chord) {
     }
     keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
     if (reply.sent > 0) {
-        keysOut_ = SentKeys{context.focus, context.frontend,
-                            std::chrono::steady_clock::now(),
-                            changesField(chord), movesFocus(chord)};
+        keysOut_ = SentKey{context.focus, context.frontend,
+                           std::chrono::steady_clock::now(),
+                           changesField(chord), movesFocus(chord)};
     }
     if (reply.code != vestrel::keySent) {
         throw Failure(ExitStatus::refused,

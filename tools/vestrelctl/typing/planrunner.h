@@ -48,7 +48,7 @@ private:
     // Some of the text went into a password or sensitive field.
     bool secret_ = false;
     // Keys went last: the application may not have handled them yet.
-    std::optional<SentKeys> keysOut_;
+    std::optional<SentKey> keysOut_;
     // A window command went last: the focus it moved may not have reached
     // fcitx5 yet.
     bool windowMoved_ = false;
