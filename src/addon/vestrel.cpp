@@ -146,6 +146,7 @@ private:
 public:
     FCITX_OBJECT_VTABLE_SIGNAL(focus, "Focus", "ib");
     FCITX_OBJECT_VTABLE_SIGNAL(committed, "Committed", "iiii");
+    FCITX_OBJECT_VTABLE_SIGNAL(keysShown, "KeysShown", "i");
 };
 
 class VestrelAddon : public fcitx::AddonInstance,
@@ -196,6 +197,7 @@ private:
     void ownerChanged(const std::string &newOwner);
     void stopJobAndFlush();
     void watchEvents();
+    void fieldReported(const std::string &fieldId);
     fcitx::InputContext *reachableField() const;
     fcitx::InputContext *cueContext(const std::string &fieldId) const;
     bool canSignal() const;
@@ -404,7 +406,21 @@ void VestrelAddon::watchEvents() {
     on(EventType::InputContextReset, Phase::PreInputMethod, "сбросе",
        [this](Event &, InputContext *, const std::string &id) {
            inserter.resetEvent(id);
+           fieldReported(id);
        });
+    on(EventType::InputContextCursorRectChanged, Phase::PostInputMethod,
+       "смене места курсора",
+       [this](Event &, InputContext *, const std::string &id) {
+           fieldReported(id);
+       });
+}
+
+// A client tells nothing when it has handled a forwarded key; a key that
+// changed its field shows in what it reports next.
+void VestrelAddon::fieldReported(const std::string &fieldId) {
+    if (inserter.showsKeys(fieldId) && canSignal()) {
+        inputObject.keysShownTo(owner, tracker.number);
+    }
 }
 
 void VestrelAddon::checkCaller() {

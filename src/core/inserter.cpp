@@ -84,6 +84,8 @@ CommitResult Inserter::commit(int32_t number, const std::string &request,
 
     const std::string field = tracker.fieldId;
     const bool secret = secretField(tracker.kinds);
+    // What the field reports from now on is this text's doing.
+    keysField.clear();
     // A secret field gets its text in one piece: no chunk lengths to watch.
     if (secret || chunk == 0 || plan.ends.size() == 1) {
         commitOnePiece(number, field, request, secret, summary);

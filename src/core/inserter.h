@@ -160,6 +160,11 @@ public:
     void keyEvent(const std::string &fieldId, bool isRelease, bool isModifier);
     void focusLost(const std::string &fieldId);
     void resetEvent(const std::string &fieldId);
+    // Whether a report of the client of `fieldId` (its cursor moved, its
+    // input reset) can show that it has handled forwarded keys: keys went
+    // to that field last, no text after them, and it is still the live
+    // field.
+    bool showsKeys(const std::string &fieldId) const;
     void killTicket(int32_t firstMisplaced, int32_t reason);
     int32_t ticketCode(int32_t number);
     int32_t undoCheck(int32_t number);
@@ -180,6 +185,8 @@ public:
     CommitReport report;
     UndoTicket ticket;
     int32_t lastInsertion = 0;
+    // The field the last chords went to, until a text goes in.
+    std::string keysField;
 
 private:
     void commitOnePiece(int32_t number, const std::string &field,

@@ -59,11 +59,17 @@ KeyResult Inserter::keys(int32_t number, const ChordList &request) {
         // field all the same.
         keyEvent(tracker.fieldId, false, false);
         port.forwardKeys(tracker.fieldId, chords);
+        keysField = tracker.fieldId;
         result.sent = summary.chords;
     }
     summary.code = result.code;
     port.reportKeys(summary);
     return result;
+}
+
+bool Inserter::showsKeys(const std::string &fieldId) const {
+    return !keysField.empty() && fieldId == keysField &&
+           fieldId == tracker.fieldId && tracker.live();
 }
 
 } // namespace vestrel

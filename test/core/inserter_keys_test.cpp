@@ -128,7 +128,7 @@ TEST_F(InserterKeysTest, TheLongestRequestPasses) {
     EXPECT_EQ(result.sent, 256);
 }
 
-TEST_F(InserterKeysTest, SentKeysEndTheUndoTicketAndRefusedOnesDoNot) {
+TEST_F(InserterKeysTest, SentKeyEndTheUndoTicketAndRefusedOnesDoNot) {
     port.undoApp = true;
     port.text = Surround{true, "", 0, 0};
     ASSERT_EQ(inserter.commit(focus(), "Hi", 0, 0).code, 0);
@@ -154,6 +154,61 @@ TEST_F(InserterKeysTest, SecretFieldsTakeKeysAndTheReportSaysSecret) {
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.sent, 2);
     EXPECT_TRUE(lastReport().secret);
+}
+
+TEST_F(InserterKeysTest, ReportsShowKeysOnlyOfTheFieldTheyWentToBeforeAnyText) {
+    const struct {
+        const char *name;
+        std::function<void(World &)> arrange;
+        const char *reporter;
+        bool shows;
+    } cases[] = {
+        {"no keys yet", [](World &) {}, "f1", false},
+        {"keys sent", [](World &t) { t.inserter.keys(t.focus(), tabReturn); },
+         "f1", true},
+        {"another field's report",
+         [](World &t) { t.inserter.keys(t.focus(), tabReturn); }, "f2", false},
+        {"keys refused",
+         [](World &t) { t.inserter.keys(t.focus() + 1, tabReturn); }, "f1",
+         false},
+        {"a text after the keys",
+         [](World &t) {
+             t.inserter.keys(t.focus(), tabReturn);
+             ASSERT_EQ(t.inserter.commit(t.focus(), "x", 0, 0).code, 0);
+         },
+         "f1", false},
+        {"a refused text after the keys",
+         [](World &t) {
+             t.inserter.keys(t.focus(), tabReturn);
+             ASSERT_EQ(t.inserter.commit(t.focus() + 1, "x", 0, 0).code, 2);
+         },
+         "f1", true},
+        {"keys after a text",
+         [](World &t) {
+             ASSERT_EQ(t.inserter.commit(t.focus(), "x", 0, 0).code, 0);
+             t.inserter.keys(t.focus(), tabReturn);
+         },
+         "f1", true},
+        {"focus moved on",
+         [](World &t) {
+             t.inserter.keys(t.focus(), tabReturn);
+             t.tracker.focusOut("f1");
+             t.tracker.focusIn("f2", 0, false);
+         },
+         "f1", false},
+        {"focus lost",
+         [](World &t) {
+             t.inserter.keys(t.focus(), tabReturn);
+             t.tracker.focusOut("f1");
+         },
+         "f1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        World t;
+        c.arrange(t);
+        EXPECT_EQ(t.inserter.showsKeys(c.reporter), c.shows);
+    }
 }
 
 } // namespace

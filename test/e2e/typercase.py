@@ -5,8 +5,9 @@ keystroke typers' names, through the links of the build tree, with the
 command lines real tools run. Where the real typer works (xdotool with
 ASCII under X) it types the same command lines into the same field, and
 both must leave the same bytes. The real wtype drops characters on sway
-with fcitx5 running ("Hllo, world"), so there the stand-in is held to the
-text alone. This module holds no test case of its own."""
+with fcitx5 running ("Hllo, world" in GTK, "from apipe" in Firefox under
+load), so there the stand-in is held to the text alone. This module holds
+no test case of its own."""
 
 import os
 import shutil
@@ -82,6 +83,31 @@ WTYPE = [
                             step("rld")], "hello world"),
     ("standard input", [step("-", stdin=b"from a pipe")], "from a pipe"),
     ("mixed scripts and emoji", [step(MIXED)], MIXED),
+]
+# wtype's other ways to press keys, hold modifiers and wait.
+WTYPE_MORE = [
+    ("revising on one command line",
+     [step("hello wold", "-k", "backSpace", "-k", "backSpace", "rld")],
+     "hello world"),
+    ("keys pressed and released",
+     [step("hello wold"),
+      step("-P", "BackSpace", "-p", "BackSpace", "-P", "BackSpace", "-p",
+           "BackSpace", "rld")], "hello world"),
+    ("a modifier held over no key", [step("-M", "shift", "-m", "shift",
+                                          "abc")], "abc"),
+    ("delays and sleeps", [step("-d", "10", "ab", "-s", "30", "-d", "0",
+                                "cd")], "abcd"),
+]
+# A password typer's ways with wtype: one command line, a run for each
+# step, keys pressed and released, a tab and a line feed in the text, and
+# the same on standard input.
+WTYPE_LOGINS = [
+    [step("user", "-k", "Tab", "pass", "-k", "Return")],
+    [step("user"), step("-k", "tab"), step("pass"), step("-k", "return")],
+    [step("user", "-P", "Tab", "-p", "Tab", "pass", "-P", "Return", "-p",
+          "Return")],
+    [step("user\tpass\n")],
+    [step("-", stdin=b"user\tpass\n")],
 ]
 
 

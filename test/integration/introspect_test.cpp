@@ -110,8 +110,9 @@ TEST(InterfaceFile, DeclaresEveryMember) {
                                          {"Key", "is->ii"},
                                          {"Undo", "iss->i"},
                                          {"UndoCheck", "i->i"}}));
-    EXPECT_EQ(declared.signals,
-              (Members{{"Committed", "iiii"}, {"Focus", "ib"}}));
+    EXPECT_EQ(
+        declared.signals,
+        (Members{{"Committed", "iiii"}, {"Focus", "ib"}, {"KeysShown", "i"}}));
 }
 
 TEST_F(AddonTest, LiveObjectMatchesTheInterfaceFile) {

@@ -172,5 +172,29 @@ TEST_F(KeyTest, SecretFieldsTakeKeysAndTheLogSaysNotHowMany) {
     EXPECT_EQ(logMessages().back(), keyLine(n, ", код 0"));
 }
 
+// The field's reports after keys are told, under the focus number, until a
+// text goes in; those of a field the keys did not go to never are.
+TEST_F(KeyTest, ReportsOfTheFieldAfterKeysAreToldUntilATextGoesIn) {
+    auto moveCursor = [this](fcitx::InputContext *ic, int x) {
+        host->onLoop([ic, x] { ic->setCursorRect(fcitx::Rect(x, 0, 1, 10)); });
+    };
+    moveCursor(editor, 5);
+    ASSERT_TRUE(key("BackSpace BackSpace").ok());
+    moveCursor(editor, 3);
+    EXPECT_EQ(nextSignal("KeysShown").i(0), number);
+    host->onLoop([this] { editor->reset(); });
+    EXPECT_EQ(nextSignal("KeysShown").i(0), number);
+    // The same place again is no report.
+    moveCursor(editor, 3);
+    ASSERT_TRUE(ownerCall("Commit", Args().i(number).s("x").i(0).i(0)).ok());
+    moveCursor(editor, 4);
+    host->onLoop([this] { editor->reset(); });
+    auto *other = newEditor("xed", "x11::0");
+    moveCursor(other, 9);
+    // Signals sent before a reply arrive before it.
+    ASSERT_TRUE(ownerCall("Context").ok());
+    EXPECT_TRUE(pendingSignals("KeysShown").empty());
+}
+
 } // namespace
 } // namespace vestrel::testing

@@ -863,6 +863,146 @@ TEST_F(VestrelctlKeyTest, RefusalsAndBadNames) {
     EXPECT_EQ(keys(), (std::vector<std::string>{"Tab", "Tab up"}));
 }
 
+// A field of an application that takes forwarded keys late and one at a
+// time, as a busy one does, while it applies a commit as it comes: each
+// press is taken `takeMs` after it came or after the press before was
+// taken. As Firefox does, the field reports its cursor as it takes a key,
+// where it stood before the key and only when it moved since the last
+// report, so several keys in a row may show as one; a BackSpace then
+// deletes, and a Tab moves the focus to `next` `focusMs` later.
+class LateKeysField : public EditorField {
+public:
+    LateKeysField(fcitx::Instance &instance, int takeMs, int focusMs)
+        : EditorField(instance.inputContextManager(), "xed", "x11::0"),
+          loop_(instance.eventLoop()), takeMs_(takeMs), focusMs_(focusMs) {}
+
+    LateKeysField *next = nullptr;
+
+protected:
+    void forwardKeyImpl(const fcitx::ForwardKeyEvent &key) override {
+        EditorField::forwardKeyImpl(key);
+        if (!key.isRelease()) {
+            const auto now = fcitx::now(CLOCK_MONOTONIC);
+            taken_ = std::max(taken_, now) + takeMs_ * 1000;
+            later(taken_ - now,
+                  [this, sym = key.rawKey().sym()] { take(sym); });
+        }
+    }
+
+private:
+    void later(uint64_t us, std::function<void()> then) {
+        events_.push_back(loop_.addTimeEvent(
+            CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + us, 1000,
+            [then](fcitx::EventSourceTime *, uint64_t) {
+                then();
+                return true;
+            }));
+    }
+    void take(fcitx::KeySym sym) {
+        if (static_cast<int>(cursor()) != reported_) {
+            reported_ = static_cast<int>(cursor());
+            setCursorRect(fcitx::Rect(reported_ * 8, 0, 1, 16));
+        }
+        if (sym == FcitxKey_BackSpace && cursor() > 0) {
+            auto points = decodeUtf8(buffer());
+            const unsigned at = cursor() - 1;
+            points.erase(at, 1);
+            setBuffer(encodeUtf8(points, 0, points.size()), at, at);
+        } else if (sym == FcitxKey_Tab && next) {
+            later(focusMs_ * 1000, [this] {
+                focusOut();
+                next->focusIn();
+            });
+        }
+    }
+
+    fcitx::EventLoop &loop_;
+    const int takeMs_;
+    const int focusMs_;
+    uint64_t taken_ = 0;
+    int reported_ = -1;
+    std::vector<std::unique_ptr<fcitx::EventSourceTime>> events_;
+};
+
+class VestrelctlLateKeysTest : public VestrelctlTest {
+protected:
+    VestrelctlLateKeysTest() {
+        host->onLoop([this] {
+            first = new LateKeysField(host->instance(), 70, 100);
+            second = new LateKeysField(host->instance(), 70, 100);
+            first->next = second;
+            first->focusIn();
+        });
+    }
+    // A typer's runs, each an argument list and its standard input.
+    using Runs = std::vector<std::pair<std::vector<std::string>, std::string>>;
+    // Both fields' texts after the runs, one after the other.
+    std::string typer(const Runs &runs) {
+        for (const auto &[args, input] : runs) {
+            const auto result = run(args, input);
+            EXPECT_EQ(result.status, 0) << result;
+        }
+        return buffer(first) + "|" + buffer(second);
+    }
+
+    LateKeysField *first = nullptr;
+    LateKeysField *second = nullptr;
+};
+
+// Text after keys waits until the field has taken them, on one command
+// line and from one run to the next.
+TEST_F(VestrelctlLateKeysTest, TextGoesAfterTheKeysTheFieldTakesLate) {
+    const struct {
+        const char *name;
+        Runs runs;
+        std::string fields;
+    } cases[] = {
+        {"revising on one command line",
+         {{{"xdotool", "type", "--args", "1", "hello wold", "key", "BackSpace",
+            "BackSpace", "type", "rld"},
+           ""}},
+         "hello world|"},
+        {"revising run by run",
+         {{{"xdotool", "type", "hello wold"}, ""},
+          {{"xdotool", "key", "BackSpace", "BackSpace"}, ""},
+          {{"xdotool", "type", "rld"}, ""}},
+         "hello world|"},
+        {"wtype's keys",
+         {{{"wtype", "abcd", "-k", "backSpace", "e"}, ""}},
+         "abce|"},
+        {"a dotool session",
+         {{{"dotool"}, "type hello wold\nkey backspace backspace\ntype rld\n"}},
+         "hello world|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        host->onLoop([this] {
+            first->setBuffer("");
+            first->focusIn();
+        });
+        EXPECT_EQ(typer(c.runs), c.fields);
+    }
+}
+
+// A Tab's text waits for the focus it moves, though the field reports its
+// cursor as soon as it takes the key.
+TEST_F(VestrelctlLateKeysTest, TextAfterATabGoesToTheFieldItMovedTo) {
+    EXPECT_EQ(typer({{{"xdotool", "type", "--args", "1", "user", "key", "Tab",
+                       "type", "pass"},
+                      ""}}),
+              "user|pass");
+    host->onLoop([this] {
+        second->focusOut();
+        first->setBuffer("");
+        second->setBuffer("");
+        first->focusIn();
+    });
+    EXPECT_EQ(typer({{{"xdotool", "type", "user"}, ""},
+                     {{"xdotool", "key", "Tab"}, ""},
+                     {{"xdotool", "type", "pass"}, ""}}),
+              "user|pass");
+}
+
 TEST(VestrelctlUsageTest, Help) {
     const struct {
         std::vector<std::string> args;

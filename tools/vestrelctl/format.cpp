@@ -200,6 +200,16 @@ std::string formatSignal(const InputSignal &signal, bool json) {
         return at + " Focus focus=" + std::to_string(focus->focus) +
                " live=" + (focus->live ? "yes" : "no") + "\n";
     }
+    if (const auto *shown = std::get_if<KeysShownSignal>(&signal.what)) {
+        if (json) {
+            return JsonObject()
+                .string("time", at)
+                .string("signal", "KeysShown")
+                .number("focus", shown->focus)
+                .line();
+        }
+        return at + " KeysShown focus=" + std::to_string(shown->focus) + "\n";
+    }
     const auto &committed = std::get<CommittedSignal>(signal.what);
     const char *meaning = jobStatusMeaning(committed.status);
     if (json) {

@@ -226,8 +226,9 @@ signals or S seconds, whichever comes first:
 
 The addon sends its signals to the owner of vestrel.Vestrel alone, which
 watch is while it runs. Committed goes only to the owner that started the
-job, and a job ends when its owner leaves, so watch, which starts none,
-never sees one: commit draws the progress of its own paced job.
+job and KeysShown only after the owner's own Key, and a job ends when its
+owner leaves, so watch, which starts none and presses no key, sees
+neither: commit draws the progress of its own paced job.
 
   --count N    stop after N signals
   --seconds S  stop after S seconds (fractions allowed)
@@ -308,6 +309,9 @@ The addon's signals come out as notifications as they arrive:
   {"jsonrpc":"2.0","method":"Focus","params":{"number":N,"live":true}}
   {"jsonrpc":"2.0","method":"Committed",
    "params":{"job":J,"code":C,"delivered":D,"total":T}}
+  {"jsonrpc":"2.0","method":"KeysShown","params":{"number":N}}
+(KeysShown: after a Key, the field reported a moved cursor or a reset, the
+sign that it has handled the keys.)
 
 serve lends vestrel.Vestrel to a type or typer run meanwhile and carries
 on when it is back: a request waits for the name, and a paced Commit that

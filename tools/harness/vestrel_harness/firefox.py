@@ -108,27 +108,39 @@ def write_profile(directory):
 
 
 class FirefoxFieldApp(FormPageApp):
-    """Firefox ESR with the form page in an X session, on the GTK 3
-    module's D-Bus route. Field 1 and field 2 are the two inputs; Return
-    in either submits the form, reported as that field's activation."""
+    """Firefox ESR with the form page: in an X session on the GTK 3
+    module's D-Bus route, or in a ``WaylandSession`` of sway on the native
+    route (text-input-v3), where the daemon knows no program name. Field 1
+    and field 2 are the two inputs; Return in either submits the form,
+    reported as that field's activation."""
 
     def __init__(self, session):
-        self._follow(session, PROGRAM)
+        self._session = session
+        self._follow(session, "" if self.wayland else PROGRAM)
         url = self._serve(("input", "input"))
         profile = os.path.join(session.workdir, "firefox-profile")
         write_profile(profile)
-        env = session.app_env(GTK_IM_MODULE="fcitx", NO_AT_BRIDGE="1",
-                              MOZ_ENABLE_WAYLAND="0",
-                              MOZ_CRASHREPORTER_DISABLE="1",
-                              MOZ_DISABLE_NONLOCAL_CONNECTIONS="1")
+        common = {"NO_AT_BRIDGE": "1", "MOZ_CRASHREPORTER_DISABLE": "1",
+                  "MOZ_DISABLE_NONLOCAL_CONNECTIONS": "1"}
+        if self.wayland:
+            env = session.app_env(MOZ_ENABLE_WAYLAND="1",
+                                  GDK_BACKEND="wayland", **common)
+        else:
+            env = session.app_env(GTK_IM_MODULE="fcitx",
+                                  MOZ_ENABLE_WAYLAND="0", **common)
         self._start_browser(session, ["firefox-esr", "--no-remote",
                                       "--profile", profile, url], env,
                             "firefox")
 
+    @property
+    def wayland(self):
+        return bool(getattr(self._session, "wayland_display", None))
+
     def wait_ready(self, timeout=_START_S):
         """Waits until the page has loaded in an active window and the
-        window's input context is set up."""
+        window's input context is set up (on Wayland: exists)."""
         self.wait_state(lambda s: s["active"], timeout, "an active page")
-        wait_until(lambda: any(c["program"] == self.program and c["flags"]
+        wait_until(lambda: any(c["program"] == self.program and
+                               (c["flags"] or self.wayland)
                                for c in input_contexts(self.bus_address)),
                    timeout, "Firefox's input context set up")

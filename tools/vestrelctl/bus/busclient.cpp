@@ -339,6 +339,11 @@ int BusClient::onAddonSignal(sd_bus_message *message, void *userdata,
                                 &committed.total) >= 0) {
             self->signals_.push_back({at, committed});
         }
+    } else if (sd_bus_message_is_signal(message, interfaceName, "KeysShown")) {
+        KeysShownSignal shown;
+        if (sd_bus_message_read(message, "i", &shown.focus) >= 0) {
+            self->signals_.push_back({at, shown});
+        }
     }
     return 0;
 }

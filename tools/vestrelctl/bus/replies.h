@@ -61,10 +61,15 @@ struct CommittedSignal {
     int32_t total = 0;
 };
 
+// The field that keys went to reported a change: it has handled keys.
+struct KeysShownSignal {
+    int32_t focus = 0;
+};
+
 // A signal of the addon and when it arrived.
 struct InputSignal {
     std::chrono::system_clock::time_point at;
-    std::variant<FocusSignal, CommittedSignal> what;
+    std::variant<FocusSignal, CommittedSignal, KeysShownSignal> what;
 };
 
 } // namespace vestrelctl

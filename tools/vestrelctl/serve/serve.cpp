@@ -29,6 +29,10 @@ std::string signalNotification(const InputSignal &signal) {
                                          .boolean("live", focus->live)
                                          .text());
     }
+    if (const auto *shown = std::get_if<KeysShownSignal>(&signal.what)) {
+        return notification("KeysShown",
+                            JsonObject().number("number", shown->focus).text());
+    }
     const auto &committed = std::get<CommittedSignal>(signal.what);
     return notification("Committed",
                         JsonObject()

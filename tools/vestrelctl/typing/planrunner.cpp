@@ -8,6 +8,7 @@
 #include "exitstatus.h"
 #include "input.h"
 #include "interrupts.h"
+#include "keysettle.h"
 #include "realxdotool.h"
 #include "typeplan.h"
 #include "typing.h"
@@ -25,26 +26,15 @@ namespace {
 
 using typers::Step;
 
-// A forwarded key goes into the application's own event queue, while a
-// commit is applied as it arrives: a text committed right after a key can
-// overtake it. Text waits this long after keys and window commands, which
-// also lets a focus they move reach fcitx5 before the text asks which
-// field has focus.
-constexpr int32_t keySettleMs = 50;
+// Text waits this long after a window command, so that a focus it moves
+// reaches fcitx5 before the text asks which field has focus.
+constexpr int32_t windowSettleMs = 50;
 
 // The longest line of input typed as one text.
 constexpr size_t longestInputLine = 1 << 20;
 
 std::string plural(uint64_t count, const char *what) {
     return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
-std::string joined(const std::vector<std::string> &words) {
-    std::string line;
-    for (const auto &word : words) {
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return line;
 }
 
 } // namespace
@@ -76,17 +66,9 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
         case Step::Kind::text:
             text(step);
             break;
-        case Step::Kind::key: {
-            // Keys in a row go in one call, at most as many as it takes.
-            std::vector<std::string> chords = {chordText(step.chord)};
-            while (i + 1 < steps.size() &&
-                   steps[i + 1].kind == Step::Kind::key &&
-                   chords.size() < vestrel::maxChords) {
-                chords.push_back(chordText(steps[++i].chord));
-            }
-            keys(chords);
+        case Step::Kind::key:
+            key(chordText(step.chord));
             break;
-        }
         case Step::Kind::pause:
             pauseFor(client_, interrupts_, static_cast<int32_t>(step.pauseMs));
             break;
@@ -100,8 +82,19 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
     }
     // The next typer may start at once: what it commits must not overtake
     // these keys either.
-    if (last && unsettled_) {
-        pauseFor(client_, interrupts_, keySettleMs);
+    if (last) {
+        settle();
+    }
+}
+
+void PlanRunner::settle() {
+    if (keysOut_) {
+        awaitKeys(client_, interrupts_, *keysOut_);
+        keysOut_.reset();
+    }
+    if (windowMoved_) {
+        pauseFor(client_, interrupts_, windowSettleMs);
+        windowMoved_ = false;
     }
 }
 
@@ -111,10 +104,7 @@ void PlanRunner::text(const Step &step) {
                       "the text cannot be typed: byte " + std::to_string(*bad) +
                           " is a NUL, not valid UTF-8, or a noncharacter");
     }
-    if (unsettled_) {
-        pauseFor(client_, interrupts_, keySettleMs);
-        unsettled_ = false;
-    }
+    settle();
     const int32_t pauseMs =
         std::min(pauseForDelay(step.paceMs), vestrel::maxPauseMs);
     const Typed typed = typeText(client_, interrupts_, step.text, pauseMs);
@@ -125,17 +115,29 @@ void PlanRunner::text(const Step &step) {
     }
 }
 
-// Under the focus number of their moment: the key before may have moved
-// the focus. A stale number is asked again, once, since nothing of these
-// keys went anywhere yet.
-void PlanRunner::keys(const std::vector<std::string> &chords) {
-    const std::string line = joined(chords);
-    KeyReply reply = client_.key(client_.context().focus, line);
+// One chord a call, each once the one before has been taken: an
+// application may report once for several keys (Firefox reports its
+// cursor as it takes the first), so only a key sent alone is known taken
+// when its sign comes. Under the focus number of its moment: the key
+// before may have moved the focus. A stale number is asked again, once,
+// since the key went nowhere yet. What the addon said before the key is
+// no sign of it.
+void PlanRunner::key(const std::string &chord) {
+    settle();
+    takeSignals(client_, interrupts_);
+    ContextReply context = client_.context();
+    KeyReply reply = client_.key(context.focus, chord);
     if (reply.code == vestrel::keyStaleFocus) {
-        reply = client_.key(client_.context().focus, line);
+        takeSignals(client_, interrupts_);
+        context = client_.context();
+        reply = client_.key(context.focus, chord);
     }
     keys_ += static_cast<uint64_t>(std::max(reply.sent, 0));
-    unsettled_ = true;
+    if (reply.sent > 0) {
+        keysOut_ = SentKey{context.focus, context.frontend,
+                           std::chrono::steady_clock::now(),
+                           changesField(chord), movesFocus(chord)};
+    }
     if (reply.code != vestrel::keySent) {
         throw Failure(ExitStatus::refused,
                       std::string(keyCodeMeaning(reply.code)) + " (code " +
@@ -179,7 +181,7 @@ void PlanRunner::input(const Step &step) {
 
 void PlanRunner::xdotool(const Step &step, bool last) {
     runWindowCommands(tool_, step.args, last);
-    unsettled_ = true;
+    windowMoved_ = true;
 }
 
 } // namespace vestrelctl

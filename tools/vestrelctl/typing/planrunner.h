@@ -6,9 +6,11 @@
 #ifndef VESTRELCTL_PLANRUNNER_H
 #define VESTRELCTL_PLANRUNNER_H
 
+#include "keysettle.h"
 #include "plan.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,11 @@ public:
 
 private:
     void text(const typers::Step &step);
-    void keys(const std::vector<std::string> &chords);
+    void key(const std::string &chord);
     void input(const typers::Step &step);
     void xdotool(const typers::Step &step, bool last);
+    // Waits until what went before the text has been handled.
+    void settle();
 
     BusClient &client_;
     Interrupts &interrupts_;
@@ -43,9 +47,11 @@ private:
     uint64_t keys_ = 0;
     // Some of the text went into a password or sensitive field.
     bool secret_ = false;
-    // A key or a window command went last: the application may not have
-    // handled it yet.
-    bool unsettled_ = false;
+    // Keys went last: the application may not have handled them yet.
+    std::optional<SentKey> keysOut_;
+    // A window command went last: the focus it moved may not have reached
+    // fcitx5 yet.
+    bool windowMoved_ = false;
 };
 
 } // namespace vestrelctl

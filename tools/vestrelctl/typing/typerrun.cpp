@@ -159,6 +159,8 @@ int runDotool(const std::vector<std::string> &args) {
             }
         }
     }
+    // Nothing follows: the next typer must not overtake the last keys.
+    runner.run({}, true);
     return failed > 0 ? typers::typerFailureStatus : 0;
 }
 

@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The vestrel developers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The wait on the bus for forwarded keys to be handled, by the rule of
+// keyrule.h.
+#ifndef VESTRELCTL_KEYSETTLE_H
+#define VESTRELCTL_KEYSETTLE_H
+
+#include "keyrule.h"
+
+namespace vestrelctl {
+
+class BusClient;
+class Interrupts;
+
+// Waits on the bus until the keys are handled as far as can be seen;
+// throws Failure on an interrupt. Signals that came before the keys must
+// have been taken first (`takeSignals`).
+void awaitKeys(BusClient &client, Interrupts &interrupts, const SentKey &keys);
+
+// Takes every signal already received, so that none of them is taken
+// for a sign of keys sent after.
+void takeSignals(BusClient &client, Interrupts &interrupts);
+
+} // namespace vestrelctl
+
+#endif // VESTRELCTL_KEYSETTLE_H
