@@ -102,6 +102,13 @@ class ServeTest(FieldCase):
         shift_tab = [("key", 0xff09, 1, False), ("key", 0xff09, 1, True)]
         wait_until(lambda: other.events == shift_tab, what="shift+Tab")
         self.assertNotIn("key", [e[0] for e in self.field.events])
+        # The field's reset after the keys is the sign it handled them.
+        other.reset()
+        shown = ctl.wait_message(lambda m: m.get("method") == "KeysShown",
+                                 what="KeysShown")
+        self.assertEqual(shown, {"jsonrpc": "2.0", "method": "KeysShown",
+                                 "params": {"number": self.focus_notifications(
+                                     ctl)[-1]["number"]}})
 
         ctl.close_input()
         status, _, err = ctl.finish()
