@@ -26,7 +26,9 @@ class EditorApp:
     """Starts ``argv`` (an editor with one empty document) and waits until
     the daemon has the editor's ``program`` field focused."""
 
-    def __init__(self, session, argv, program, timeout=30.0):
+    # An editor with its accessibility bridge can take half a minute to
+    # show its window on a machine busy with other tests.
+    def __init__(self, session, argv, program, timeout=60.0):
         if not shutil.which(argv[0]):
             raise CannotRun(f"{argv[0]} is not installed")
         self.session = session
