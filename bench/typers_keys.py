@@ -33,7 +33,6 @@ sys.path.insert(0, os.path.join(_ROOT, "tools", "harness"))
 from vestrel_harness import (GtkFieldApp, Session,  # noqa: E402
                              become_subreaper, build_addon_dirs)
 from vestrel_harness.firefox import FirefoxFieldApp  # noqa: E402
-from vestrel_harness.waiting import wait_until  # noqa: E402
 
 SCRIPTS = {
     "password typer": ([["type", "--", "user"], ["key", "Tab"],
@@ -49,15 +48,6 @@ APPS = {
 }
 # How long the field may take to show the text once the last run ended.
 SHOWN_S = 3.0
-
-
-def clear(app):
-    since = len(app.messages)
-    app.command("clear")
-    wait_until(lambda: any(m["event"] == "state" and m["fields"] == ["", ""]
-                           for m in app.messages[since:]),
-               what="empty fields")
-    app.focus(1)
 
 
 def play(session, program, runs):
@@ -93,7 +83,7 @@ def measure(build, app_name, programs, reps):
             for _ in range(reps):
                 for script, (runs, fields) in SCRIPTS.items():
                     for label, program in programs.items():
-                        clear(app)
+                        app.clear()
                         seconds = play(session, program, runs)
                         times, right = found.get((script, label), ([], 0))
                         found[(script, label)] = (

@@ -7,7 +7,7 @@ import os
 import unittest
 
 from routechecks import X11Case
-from typercase import LINKS, PickerChecks, X11FormChecks, clear_form
+from typercase import LINKS, PickerChecks, X11FormChecks
 from vestrel_harness import GtkFieldApp
 
 
@@ -21,7 +21,7 @@ class GtkTypersTest(X11FormChecks, X11Case):
 
     def test_what_arrived_is_told_when_the_rest_cannot_go(self):
         # From the last field a Tab goes on to the button, no field.
-        clear_form(self.app)
+        self.app.clear()
         self.app.focus(2)
         status, output = self.typer([os.path.join(LINKS, "xdotool"), "type",
                                      "--args", "1", "ab", "key", "Tab",

@@ -7,8 +7,7 @@ import os
 import unittest
 
 from routechecks import WaylandCase
-from typercase import (LINKS, WTYPE, WTYPE_LOGINS, WTYPE_MORE, FormChecks,
-                       clear_form)
+from typercase import LINKS, WTYPE, WTYPE_LOGINS, WTYPE_MORE, FormChecks
 from vestrel_harness.fieldapps import gtk_on_wayland
 from vestrel_harness.firefox import FirefoxFieldApp
 
@@ -31,7 +30,7 @@ class SwayWtypeChecks(FormChecks):
     def test_what_arrived_is_told_when_the_rest_cannot_go(self):
         # sway's native route drops modifiers: a chord is refused, not
         # sent as its bare key.
-        clear_form(self.app)
+        self.app.clear()
         status, output = self.typer([os.path.join(LINKS, "wtype"), "abc",
                                      "-M", "ctrl", "a", "-m", "ctrl"])
         self.assertEqual((status, output), (1, (

@@ -145,18 +145,6 @@ def run_typer(session, argv, stdin=b""):
     return Run(session, argv, stdin).finish()
 
 
-def clear_form(app):
-    """Empties both fields of ``app`` and focuses field 1."""
-    # The application reads one command at a time: the next goes once
-    # this one is answered.
-    since = len(app.messages)
-    app.command("clear")
-    wait_until(lambda: any(m["event"] == "state" and m["fields"] == ["", ""]
-                           for m in app.messages[since:]),
-               what="empty fields")
-    app.focus(1)
-
-
 class TyperChecks:
     """Mixed into a route case that gives ``shown()`` (what the field
     holds), ``reset()`` (an empty field with focus), ``runs()``, the
@@ -220,7 +208,7 @@ class FormChecks(TyperChecks):
     """A GTK application with two Entries, a login form (``app``)."""
 
     def reset(self):
-        clear_form(self.app)
+        self.app.clear()
 
     def shown(self):
         return self.app.text(1)
@@ -289,7 +277,7 @@ class PickerChecks:
         xdotool = os.path.join(LINKS, "xdotool")
         for program, choice in ((xdotool, ":) 😀"), (REAL["xdotool"], ":)")):
             with self.subTest(program=program):
-                clear_form(self.app)
+                self.app.clear()
                 # The window id, printed by the real xdotool through the
                 # stand-in as the picker reads it.
                 status, noted = run_typer(self.session,

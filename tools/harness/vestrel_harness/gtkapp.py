@@ -100,6 +100,18 @@ class GtkFieldApp:
         self.child.process.stdin.write(line.encode() + b"\n")
         self.child.process.stdin.flush()
 
+    def clear(self):
+        """Empties both fields and focuses field 1."""
+        # The application reads one command at a time: the next goes once
+        # this one is answered.
+        since = len(self.messages)
+        self.command("clear")
+        wait_until(lambda: any(m["event"] == "state" and
+                               m["fields"] == ["", ""]
+                               for m in self.messages[since:]),
+                   what="empty fields")
+        self.focus(1)
+
     def focus(self, field, timeout=5.0):
         """Gives keyboard focus to field 1 or 2 (0: the button) and waits
         until the application has moved it.
