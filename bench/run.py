@@ -480,17 +480,20 @@ def core(report, build):
          "better)"], rows)
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
     own = [e for e in results
-           if "Ticket" in e["name"] or "Commit1MiB" in e["name"]]
+           if "Ticket" in e["name"] or "Commit1MiB" in e["name"]
+           or "UndoCheck1MiB" in e["name"]]
     if own:
         report.table(
             "The addon's own time on 1 MiB, in process",
             "Google Benchmark, real time: one surrounding-text update of a "
             "1 MiB field (the inserter's check of its ticket, on a view of "
-            "the text; by marks alone where the bytes cannot decide), and "
+            "the text; by marks alone where the bytes cannot decide), "
             "the inserter's one-piece Commit with its undo ticket: of 1 MiB "
             "into an empty field, of 100 code points into a 1 MiB field "
             "that reported the last one, one whose text changed at its "
-            "start, and one that did not report it.",
+            "start, and one that did not report it; and UndoCheck of a "
+            "confirmed ticket in a field unchanged since its last update, "
+            "the host counting revisions of the text or not.",
             ["case", "time"],
             [[e["name"], us(e["real_time"] * scale[e["time_unit"]])]
              for e in own])
