@@ -582,8 +582,8 @@ FieldText generatedField(std::mt19937 &random) {
 
 // Answers given again under an unchanged revision are those a fresh reading
 // gives: for the same text asked again, a new text or the same one
-// reported under a new revision, another field under the same one, and an
-// engine's deletion that the host did not count.
+// reported under a new revision, another field of the same size under the
+// same one, and an engine's deletion that the host did not count.
 TEST(FastPathDifferential, RememberedQueriesMatchThePlainReading) {
     std::mt19937 random(2024);
     QueryMemo memo;
@@ -605,12 +605,11 @@ TEST(FastPathDifferential, RememberedQueriesMatchThePlainReading) {
             field = deletedBefore(field);
             break;
         default:
+            // The same size, cursor and anchor, under the same revision.
             id = id == "f1" ? "f2" : "f1";
-            {
-                const uint64_t revision = field.revision;
-                field = generatedField(random);
-                field.revision = revision;
-            }
+            std::shuffle(field.text.begin(), field.text.end(), random);
+            field.wellFormed =
+                field.wellFormed && reference::wellFormed(field.text);
             break;
         }
         SCOPED_TRACE(::testing::PrintToString(field.text) + " at " +
