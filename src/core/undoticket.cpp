@@ -83,6 +83,22 @@ int32_t placeByMarks(const UndoTicket &ticket, const Surround &surround) {
     return placeOk;
 }
 
+// How many of the kept bytes a field whose text is not in place still
+// starts with: all of them where only the cursor moved on (a later
+// insertion), those before the insertion point where only the insertion
+// changed, else none. Read here, on the update, so that the next Commit
+// takes them on without reading them.
+size_t keptAtStart(const UndoTicket &ticket, const Surround &surround) {
+    if (!surround.valid || !ticket.placedReads) {
+        return 0;
+    }
+    if (startsWith(surround.text, ticket.placed)) {
+        return ticket.placed.size();
+    }
+    return startsWith(surround.text, placedBefore(ticket)) ? ticket.startByte
+                                                           : 0;
+}
+
 } // namespace
 
 int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
@@ -182,7 +198,7 @@ int32_t Inserter::placeTicket(const Surround &surround) {
     const int32_t place = bytes ? placeOk : placeByMarks(ticket, surround);
     ticket.sightBytes = bytes  ? ticket.placed.size()
                         : same ? ticket.sightBytes
-                               : 0;
+                               : keptAtStart(ticket, surround);
     ticket.sight = sightOf(surround);
     ticket.sightPlace = place;
     return place;
