@@ -31,7 +31,8 @@ import dbus  # noqa: E402
 
 from vestrel_harness import Session, become_subreaper  # noqa: E402
 from vestrel_harness.daemon import (FCITX_NAME, FRONTEND_INTERFACE,  # noqa
-                                    FRONTEND_PATH, SYSTEM_ADDON_DIR)
+                                    FRONTEND_PATH, SYSTEM_ADDON_DIR,
+                                    DaemonLog)
 from vestrel_harness.fieldapps import (TimedGtkFieldApp,  # noqa: E402
                                        gtk_on_wayland)
 from vestrel_harness.wayland_session import WaylandSession  # noqa: E402
@@ -290,10 +291,13 @@ class PlainSession(Session):
     def _start_daemon(self, env, addons):
         env = dict(env, FCITX_ADDON_DIRS=f"{self.addon_dir}:{SYSTEM_ADDON_DIR}",
                    FCITX_DATA_DIRS=self.data_dir)
+        log_path = os.path.join(self.workdir, "fcitx5.log")
+        # Read by stop(), which tells of a daemon that did not end cleanly.
+        self.log = DaemonLog(log_path)
         self._daemon = Child(
             ["fcitx5", "--disable=all",
              "--enable=keyboard,dbus,dbusfrontend,vestrelfloor"],
-            env=env, log_path=os.path.join(self.workdir, "fcitx5.log"))
+            env=env, log_path=log_path)
         self._children.append(self._daemon)
         address = env["DBUS_SESSION_BUS_ADDRESS"]
 
