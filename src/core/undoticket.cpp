@@ -83,13 +83,15 @@ int32_t placeByMarks(const UndoTicket &ticket, const Surround &surround) {
     return placeOk;
 }
 
-// How many of the kept bytes a field whose text is not in place still
-// starts with: all of them where only the cursor moved on (a later
-// insertion), those before the insertion point where only the insertion
-// changed, else none. Read here, on the update, so that the next Commit
-// takes them on without reading them.
+// How many of the kept bytes a field that showed the text in place and no
+// longer does still starts with: all of them where only the cursor moved
+// on (a later insertion), those before the insertion point where only the
+// insertion changed, else none. Read here, on the update, so that the next
+// Commit takes them on without reading them; a ticket not yet seen in
+// place is most often looking at a report from before its insertion,
+// where the bytes would rarely hold.
 size_t keptAtStart(const UndoTicket &ticket, const Surround &surround) {
-    if (!surround.valid || !ticket.placedReads) {
+    if (!ticket.confirmed || !surround.valid || !ticket.placedReads) {
         return 0;
     }
     if (startsWith(surround.text, ticket.placed)) {
@@ -129,9 +131,8 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     // Where the field still starts with what the last ticket kept of it
     // before its insertion (a field that has not reported since), or with
     // that and its inserted text (one that has), those bytes are not read
-    // again.
-    // Bytes the last ticket already found there in the same text are not
-    // compared again.
+    // again; nor compared again where the last ticket already found them
+    // in the same text.
     uint64_t knownPoints = 0;
     size_t knownBytes = 0;
     const std::string_view kept = placed;
