@@ -31,7 +31,8 @@ import dbus  # noqa: E402
 
 from vestrel_harness import Session, become_subreaper  # noqa: E402
 from vestrel_harness.daemon import (FCITX_NAME, FRONTEND_INTERFACE,  # noqa
-                                    FRONTEND_PATH, SYSTEM_ADDON_DIR)
+                                    FRONTEND_PATH, SYSTEM_ADDON_DIR,
+                                    DaemonLog)
 from vestrel_harness.fieldapps import (TimedGtkFieldApp,  # noqa: E402
                                        gtk_on_wayland)
 from vestrel_harness.wayland_session import WaylandSession  # noqa: E402
@@ -290,10 +291,13 @@ class PlainSession(Session):
     def _start_daemon(self, env, addons):
         env = dict(env, FCITX_ADDON_DIRS=f"{self.addon_dir}:{SYSTEM_ADDON_DIR}",
                    FCITX_DATA_DIRS=self.data_dir)
+        log_path = os.path.join(self.workdir, "fcitx5.log")
+        # Read by stop(), which tells of a daemon that did not end cleanly.
+        self.log = DaemonLog(log_path)
         self._daemon = Child(
             ["fcitx5", "--disable=all",
              "--enable=keyboard,dbus,dbusfrontend,vestrelfloor"],
-            env=env, log_path=os.path.join(self.workdir, "fcitx5.log"))
+            env=env, log_path=log_path)
         self._children.append(self._daemon)
         address = env["DBUS_SESSION_BUS_ADDRESS"]
 
@@ -480,17 +484,20 @@ def core(report, build):
          "better)"], rows)
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
     own = [e for e in results
-           if "Ticket" in e["name"] or "Commit1MiB" in e["name"]]
+           if "Ticket" in e["name"] or "Commit1MiB" in e["name"]
+           or "UndoCheck1MiB" in e["name"]]
     if own:
         report.table(
             "The addon's own time on 1 MiB, in process",
             "Google Benchmark, real time: one surrounding-text update of a "
             "1 MiB field (the inserter's check of its ticket, on a view of "
-            "the text; by marks alone where the bytes cannot decide), and "
+            "the text; by marks alone where the bytes cannot decide), "
             "the inserter's one-piece Commit with its undo ticket: of 1 MiB "
             "into an empty field, of 100 code points into a 1 MiB field "
             "that reported the last one, one whose text changed at its "
-            "start, and one that did not report it.",
+            "start, and one that did not report it; and UndoCheck of a "
+            "confirmed ticket in a field unchanged since its last update, "
+            "the host counting revisions of the text or not.",
             ["case", "time"],
             [[e["name"], us(e["real_time"] * scale[e["time_unit"]])]
              for e in own])

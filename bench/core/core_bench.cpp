@@ -212,12 +212,14 @@ void BM_PosOf1MiB(benchmark::State &state, int script) {
 // A port of one field of an undo application holding `text`, which hands
 // out views of it as the framework does of its own, well-formed. A field that
 // reports back takes every commit at its cursor, at its end (the texts here are
-// ASCII); one that does not keeps its text as it is.
+// ASCII); one that does not keeps its text as it is. Every change moves the
+// revision on, as the host's count of updates does.
 class BenchPort : public vestrel::Port {
 public:
     std::string text;
     uint32_t cursor = 0;
     bool reportsBack = true;
+    uint64_t revision = 1;
 
     uint64_t now() override { return 1; }
     bool hasFocus(const std::string &) override { return true; }
@@ -225,10 +227,11 @@ public:
         if (reportsBack) {
             text += bytes;
             cursor += static_cast<uint32_t>(bytes.size());
+            ++revision;
         }
     }
     vestrel::Surround surround(const std::string &) override {
-        return {true, text, cursor, cursor, true};
+        return {true, text, cursor, cursor, true, revision};
     }
     bool undoSupported(const std::string &) override { return true; }
     void deleteBefore(const std::string &, uint32_t) override {}
@@ -245,12 +248,14 @@ public:
     void hold(const std::string &value) {
         text = value;
         cursor = static_cast<uint32_t>(vestrel::decodeUtf8(value).size());
+        ++revision;
     }
 };
 
 // What the inserter does with one surrounding-text update of a 1 MiB
 // field: check the ticket, if any. `ticket`: 0 none, 1 a live ticket in
-// place, 2 the same ticket checked by its marks alone.
+// place, 2 the same ticket checked by its marks alone. Each update is a
+// new revision, so nothing read before is taken as read.
 void BM_TicketUpdate1MiB(benchmark::State &state, int ticket) {
     vestrel::FocusTracker tracker(7);
     tracker.focusIn("f", 0, false);
@@ -264,10 +269,33 @@ void BM_TicketUpdate1MiB(benchmark::State &state, int ticket) {
         }
     }
     for (auto _ : state) {
+        ++port.revision;
         inserter.surroundUpdated("f", port.surround("f"));
     }
     if (ticket != 0 && !inserter.ticket.confirmed) {
         state.SkipWithError("the ticket was not confirmed");
+    }
+}
+
+// UndoCheck of a confirmed ticket in a 1 MiB field that has not changed
+// since its last update, from a host that counts revisions and from one
+// that cannot tell (every check reads the text).
+void BM_UndoCheck1MiB(benchmark::State &state, bool counted) {
+    vestrel::FocusTracker tracker(7);
+    tracker.focusIn("f", 0, false);
+    BenchPort port;
+    vestrel::Inserter inserter(tracker, port);
+    port.hold(mebibyteOf("sentence"));
+    inserter.commit(tracker.number, std::string(100, 'x'), 0, 0);
+    if (!counted) {
+        port.revision = 0;
+    }
+    inserter.surroundUpdated("f", port.surround("f"));
+    for (auto _ : state) {
+        if (inserter.undoCheck(tracker.number) != vestrel::undoOk) {
+            state.SkipWithError("the ticket could not be undone");
+            break;
+        }
     }
 }
 
@@ -276,7 +304,8 @@ void BM_TicketUpdate1MiB(benchmark::State &state, int ticket) {
 // field that holds the last one (the ticket goes on from it), into one
 // whose text changed at its start since (the first commit after a
 // change), and into one that has not reported the last one back (commits
-// in a row).
+// in a row). A field that reports back is updated after each commit, out
+// of the timing, as the host does on the report.
 enum class Into { emptyField, field, changedField, silentField };
 
 void BM_Commit1MiB(benchmark::State &state, Into into, int script) {
@@ -301,6 +330,11 @@ void BM_Commit1MiB(benchmark::State &state, Into into, int script) {
             state.ResumeTiming();
         }
         inserter.commit(tracker.number, text, 0, 0);
+        if (port.reportsBack) {
+            state.PauseTiming();
+            inserter.surroundUpdated("f", port.surround("f"));
+            state.ResumeTiming();
+        }
     }
 }
 
@@ -318,6 +352,8 @@ VESTREL_COMMIT_BENCHMARKS(silentField);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, noTicket, 0);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicket, 1);
 BENCHMARK_CAPTURE(BM_TicketUpdate1MiB, liveTicketByMarks, 2);
+BENCHMARK_CAPTURE(BM_UndoCheck1MiB, sameRevision, true);
+BENCHMARK_CAPTURE(BM_UndoCheck1MiB, uncounted, false);
 
 #define VESTREL_SCRIPT_BENCHMARKS(name)                                        \
     BENCHMARK_CAPTURE(name, Ascii, 0);                                         \

@@ -10,6 +10,7 @@
 #include "inserter.h"
 #include "keyroutes.h"
 #include "kinds.h"
+#include "querymemo.h"
 #include "textrules.h"
 #include "undoapps.h"
 #include "utf8.h"
@@ -81,9 +82,10 @@ resolve(const fcitx::TrackableObjectReference<fcitx::InputContext> &ref,
 }
 
 // A view of the framework's own text: nothing is copied.
-vestrel::Surround surroundOf(fcitx::InputContext *ic) {
+vestrel::Surround viewOf(fcitx::InputContext *ic, uint64_t revision) {
     const auto &text = ic->surroundingText();
     vestrel::Surround surround;
+    surround.revision = revision;
     surround.valid = text.isValid();
     if (surround.valid) {
         // The framework takes a text only if it is valid UTF-8.
@@ -199,6 +201,7 @@ private:
     void watchEvents();
     void fieldReported(const std::string &fieldId);
     fcitx::InputContext *reachableField() const;
+    vestrel::Surround surroundOf(fcitx::InputContext *ic) const;
     fcitx::InputContext *cueContext(const std::string &fieldId) const;
     bool canSignal() const;
 
@@ -215,6 +218,10 @@ private:
     // means that nobody owns the name, and the bus is never asked again.
     bool ownerKnown = false;
     fcitx::TrackableObjectReference<fcitx::InputContext> focusedRef;
+    // Moved on by every surrounding-text update of any context; see
+    // watchEvents.
+    uint64_t textRevision = 1;
+    vestrel::QueryMemo queries;
     std::unique_ptr<fcitx::dbus::ServiceWatcher> serviceWatcher;
     std::unique_ptr<fcitx::dbus::ServiceWatcherEntry> ownerWatch;
     std::unique_ptr<fcitx::EventSourceTime> timer;
@@ -353,6 +360,19 @@ void VestrelAddon::watchEvents() {
     using Phase = fcitx::EventWatcherPhase;
     using Event = fcitx::Event;
 
+    // A context's surrounding text is written only through setText,
+    // setCursor, invalidate and deleteText. Every frontend of the framework
+    // (D-Bus, Fcitx 4, IBus, both Wayland ones; XIM carries none) follows
+    // its writes with updateSurroundingText, which posts this event; of the
+    // engines and modules only Anthy writes, by deleteText, which changes
+    // the size or the cursor, and Sight compares those too. Counted in the
+    // first phase open to addons, before an input method could filter the
+    // event out; an exiting instance posts no events, so its revision is
+    // never trusted (surroundOf).
+    eventWatchers.push_back(instance->watchEvent(
+        EventType::InputContextSurroundingTextUpdated, Phase::PreInputMethod,
+        [this](Event &) { ++textRevision; }));
+
     auto on = [this](EventType type, Phase phase, const char *name,
                      auto handler) {
         eventWatchers.push_back(instance->watchEvent(
@@ -460,6 +480,10 @@ bool VestrelAddon::undoSupported(const std::string &fieldId) {
 vestrel::Surround VestrelAddon::surround(const std::string &fieldId) {
     auto *ic = resolve(focusedRef, fieldId);
     return ic ? surroundOf(ic) : vestrel::Surround();
+}
+
+vestrel::Surround VestrelAddon::surroundOf(fcitx::InputContext *ic) const {
+    return viewOf(ic, instance->exiting() ? 0 : textRevision);
 }
 
 void VestrelAddon::deleteBefore(const std::string &fieldId, uint32_t n) {
@@ -699,12 +723,10 @@ InputObject::context() {
                                    std::vector<std::string>(), std::string(),
                                    std::string(), std::string("unknown"));
         }
-        const auto text = surroundOf(ic);
-        return std::make_tuple(tracker.number, true,
-                               vestrel::kindNames(tracker.kinds), ic->program(),
-                               std::string(ic->frontend()),
-                               vestrel::posOf(text.valid, text.text,
-                                              text.cursor, text.wellFormed));
+        return std::make_tuple(
+            tracker.number, true, vestrel::kindNames(tracker.kinds),
+            ic->program(), std::string(ic->frontend()),
+            addon->queries.posOf(tracker.fieldId, addon->surroundOf(ic)));
     });
 }
 
@@ -717,9 +739,8 @@ std::tuple<int32_t, std::string, std::string> InputObject::around() {
             return std::make_tuple(tracker.number, std::string("unknown"),
                                    std::string("unknown"));
         }
-        const auto text = surroundOf(ic);
-        auto [before, after] = vestrel::aroundOf(
-            text.valid, text.text, text.cursor, text.anchor, text.wellFormed);
+        const auto &[before, after] =
+            addon->queries.aroundOf(tracker.fieldId, addon->surroundOf(ic));
         return std::make_tuple(tracker.number, before, after);
     });
 }

@@ -5,12 +5,30 @@
 
 #include "focustracker.h"
 #include "port.h"
+#include "sight.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vestrel {
+
+// Undo ticket placement codes, which are also its expiry reasons 1 to 5,
+// and the other expiry reasons.
+enum TicketReason : int32_t {
+    // Not read yet.
+    placeUnknown = -1,
+    placeOk = 0,
+    placeNoText = 1,
+    placeSelection = 2,
+    placeCursorMoved = 3,
+    placeBeforeChanged = 4,
+    placeTextChanged = 5,
+    expiredByKey = 6,
+    expiredByFocus = 7,
+    expiredByAge = 8,
+    expiredByReset = 9,
+};
 
 // What is kept of the last one-piece insertion, so that it can be checked
 // and taken back. Two marks and a length stand in for the text itself.
@@ -49,6 +67,13 @@ struct UndoTicket {
     uint32_t beforeCursor = 0;
     uint32_t beforeAnchor = 0;
     std::string beforeRest;
+    // The field as last read for the ticket, and what was learnt there: its
+    // placement (placeUnknown before the first check) and how many bytes of
+    // `placed` its text starts with, so that the same text is not compared
+    // again.
+    Sight sight;
+    int32_t sightPlace = placeUnknown;
+    size_t sightBytes = 0;
 };
 
 struct CommitResult {
@@ -108,21 +133,6 @@ enum UndoCode : int32_t {
     undoNoFocus = 3,
     undoBusy = 4,
     undoUnavailable = 6,
-};
-
-// Undo ticket placement codes, which are also its expiry reasons 1 to 5,
-// and the other expiry reasons.
-enum TicketReason : int32_t {
-    placeOk = 0,
-    placeNoText = 1,
-    placeSelection = 2,
-    placeCursorMoved = 3,
-    placeBeforeChanged = 4,
-    placeTextChanged = 5,
-    expiredByKey = 6,
-    expiredByFocus = 7,
-    expiredByAge = 8,
-    expiredByReset = 9,
 };
 
 // Where the ticket's text stands in a field's surrounding text.

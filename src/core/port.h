@@ -14,13 +14,17 @@ namespace vestrel {
 // host's own, good until the field changes: whatever must outlive the call
 // it came with is copied. `wellFormed` when the host knows the text is
 // well-formed UTF-8 (the framework refuses any other), so that code points
-// may be counted by their lead bytes alone.
+// may be counted by their lead bytes alone. `revision` is the host's count
+// of changes to surrounding texts: under the same non-zero revision a field
+// with the same validity, byte size, cursor and anchor shows the same text,
+// so what was read of it holds; 0 when the host cannot tell.
 struct Surround {
     bool valid = false;
     std::string_view text;
     uint32_t cursor = 0;
     uint32_t anchor = 0;
     bool wellFormed = false;
+    uint64_t revision = 0;
 };
 
 // Kinds of TicketReport: the result of an Undo, the expiry of the ticket,

@@ -54,15 +54,16 @@ uint64_t markBeforeOf(const UndoTicket &ticket) {
     return markOfUtf8(before, ticket.start);
 }
 
-int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
+namespace {
+
+// Where the ticket's text stands when the bytes up to the cursor are not
+// those kept: read by code points and marks.
+int32_t placeByMarks(const UndoTicket &ticket, const Surround &surround) {
     if (!surround.valid) {
         return placeNoText;
     }
     if (surround.anchor != surround.cursor) {
         return placeSelection;
-    }
-    if (bytesInPlace(ticket, surround)) {
-        return placeOk;
     }
     const uint64_t end = ticket.start + ticket.length;
     Utf8Reader counter(surround.text, 0, surround.wellFormed);
@@ -80,6 +81,31 @@ int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
         return placeTextChanged;
     }
     return placeOk;
+}
+
+// How many of the kept bytes a field that showed the text in place and no
+// longer does still starts with: all of them where only the cursor moved
+// on (a later insertion), those before the insertion point where only the
+// insertion changed, else none. Read here, on the update, so that the next
+// Commit takes them on without reading them; a ticket not yet seen in
+// place is most often looking at a report from before its insertion,
+// where the bytes would rarely hold.
+size_t keptAtStart(const UndoTicket &ticket, const Surround &surround) {
+    if (!ticket.confirmed || !surround.valid || !ticket.placedReads) {
+        return 0;
+    }
+    if (startsWith(surround.text, ticket.placed)) {
+        return ticket.placed.size();
+    }
+    return startsWith(surround.text, placedBefore(ticket)) ? ticket.startByte
+                                                           : 0;
+}
+
+} // namespace
+
+int32_t placeOf(const UndoTicket &ticket, const Surround &surround) {
+    return bytesInPlace(ticket, surround) ? placeOk
+                                          : placeByMarks(ticket, surround);
 }
 
 void Inserter::makeTicket(int32_t number, const std::string &request,
@@ -105,18 +131,22 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     // Where the field still starts with what the last ticket kept of it
     // before its insertion (a field that has not reported since), or with
     // that and its inserted text (one that has), those bytes are not read
-    // again.
+    // again; nor compared again where the last ticket already found them
+    // in the same text.
     uint64_t knownPoints = 0;
     size_t knownBytes = 0;
     const std::string_view kept = placed;
+    const size_t seen =
+        sameText(previous.sight, before) ? previous.sightBytes : 0;
     if (before.valid && previous.placedReads &&
         previous.fieldId == ticket.fieldId && previous.start <= lower &&
-        startsWith(before.text, kept.substr(0, previous.startByte))) {
+        (seen >= previous.startByte ||
+         startsWith(before.text, kept.substr(0, previous.startByte)))) {
         knownPoints = previous.start;
         knownBytes = previous.startByte;
         if (previous.start + previous.length <= lower &&
-            startsWith(before.text.substr(knownBytes),
-                       kept.substr(knownBytes))) {
+            (seen == kept.size() || startsWith(before.text.substr(knownBytes),
+                                               kept.substr(knownBytes)))) {
             knownPoints += previous.length;
             knownBytes = placed.size();
         }
@@ -146,19 +176,33 @@ void Inserter::makeTicket(int32_t number, const std::string &request,
     ticket.placedReads = !cutBefore && !inserted.cutShort();
     rest.assign(before.text.substr(ticket.startByte));
     ticket.beforeRest = std::move(rest);
+    // The bytes before the insertion point were just taken from this text.
+    ticket.sight = sightOf(before);
+    ticket.sightBytes = ticket.startByte;
 }
 
 int32_t Inserter::placeTicket(const Surround &surround) {
+    const bool same = sameText(ticket.sight, surround);
+    if (same && ticket.sightPlace != placeUnknown) {
+        return ticket.sightPlace;
+    }
+    const bool bytes = bytesInPlace(ticket, surround);
     // Read once, for the first check that compares marks and every later
     // one; a check that fails before the marks reads none.
     const bool marksDecide = surround.valid &&
                              surround.anchor == surround.cursor &&
                              surround.cursor == ticket.start + ticket.length;
-    if (ticket.markPending && marksDecide && !bytesInPlace(ticket, surround)) {
+    if (ticket.markPending && marksDecide && !bytes) {
         ticket.markBefore = markBeforeOf(ticket);
         ticket.markPending = false;
     }
-    return placeOf(ticket, surround);
+    const int32_t place = bytes ? placeOk : placeByMarks(ticket, surround);
+    ticket.sightBytes = bytes  ? ticket.placed.size()
+                        : same ? ticket.sightBytes
+                               : keptAtStart(ticket, surround);
+    ticket.sight = sightOf(surround);
+    ticket.sightPlace = place;
+    return place;
 }
 
 bool Inserter::ticketField(const std::string &fieldId) const {

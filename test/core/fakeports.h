@@ -34,13 +34,15 @@ public:
 };
 
 // A field's surrounding text as the test holds it; the port hands out
-// views of it, as the framework does of its own.
+// views of it, as the framework does of its own, with the revision the test
+// gives it (0 by default: a host that cannot tell).
 struct FieldText {
     bool valid = false;
     std::string text;
     uint32_t cursor = 0;
     uint32_t anchor = 0;
     bool wellFormed = false;
+    uint64_t revision = 0;
 
     FieldText() = default;
     FieldText(bool valid, std::string text, uint32_t cursor, uint32_t anchor,
@@ -49,9 +51,9 @@ struct FieldText {
           wellFormed(wellFormed) {}
     FieldText(const Surround &s)
         : valid(s.valid), text(s.text), cursor(s.cursor), anchor(s.anchor),
-          wellFormed(s.wellFormed) {}
+          wellFormed(s.wellFormed), revision(s.revision) {}
     operator Surround() const {
-        return {valid, text, cursor, anchor, wellFormed};
+        return {valid, text, cursor, anchor, wellFormed, revision};
     }
 };
 

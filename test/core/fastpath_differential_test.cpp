@@ -5,6 +5,7 @@
 // decode the whole text first, on generated texts of every script and of
 // malformed bytes, at every cursor near the interesting places.
 #include "inserterfixture.h"
+#include "querymemo.h"
 #include "textrules.h"
 #include "utf8.h"
 
@@ -549,6 +550,201 @@ TEST_F(TicketDifferential, PlacementMatchesThePlainReading) {
         std::uniform_int_distribution<uint32_t> further(next,
                                                         shownPoints.size() + 1);
         insertInto(coin(random) ? next : further(random));
+    }
+}
+
+// What an engine's deletion of the code point before the cursor leaves,
+// which the host does not count: shorter, the cursor one back.
+FieldText deletedBefore(FieldText field) {
+    if (field.valid && field.cursor > 0 &&
+        field.cursor <= reference::decode(field.text).size()) {
+        const size_t from = reference::offsetOf(field.text, field.cursor - 1);
+        field.text.erase(from,
+                         reference::offsetOf(field.text, field.cursor) - from);
+        field.anchor = --field.cursor;
+    }
+    return field;
+}
+
+// A field of generated text with the cursor and anchor anywhere near it.
+FieldText generatedField(std::mt19937 &random) {
+    FieldText field;
+    field.text = generate(random);
+    field.valid = random() % 8 != 0;
+    field.wellFormed = reference::wellFormed(field.text) && random() % 2 == 0;
+    const auto cursors =
+        cursorsOf(reference::decode(field.text).size(), random);
+    field.cursor = cursors[random() % cursors.size()];
+    field.anchor =
+        random() % 2 == 0 ? field.cursor : cursors[random() % cursors.size()];
+    return field;
+}
+
+// Answers given again under an unchanged revision are those a fresh reading
+// gives: for the same text asked again, a new text or the same one
+// reported under a new revision, another field of the same size under the
+// same one, and an engine's deletion that the host did not count.
+TEST(FastPathDifferential, RememberedQueriesMatchThePlainReading) {
+    std::mt19937 random(2024);
+    QueryMemo memo;
+    FieldText field = generatedField(random);
+    field.revision = 1;
+    std::string id = "f1";
+    for (int round = 0; round < rounds * 4; ++round) {
+        switch (random() % 5) {
+        case 0:
+            field = generatedField(random);
+            field.revision = round + 2;
+            break;
+        case 1:
+            field.revision = round + 2;
+            break;
+        case 2:
+            break;
+        case 3:
+            field = deletedBefore(field);
+            break;
+        default:
+            // The same size, cursor and anchor, under the same revision.
+            id = id == "f1" ? "f2" : "f1";
+            std::shuffle(field.text.begin(), field.text.end(), random);
+            field.wellFormed =
+                field.wellFormed && reference::wellFormed(field.text);
+            break;
+        }
+        SCOPED_TRACE(::testing::PrintToString(field.text) + " at " +
+                     std::to_string(field.cursor) + "/" +
+                     std::to_string(field.anchor) + ", round " +
+                     std::to_string(round));
+        EXPECT_EQ(memo.posOf(id, field),
+                  reference::pos(field.valid, field.text, field.cursor));
+        EXPECT_EQ(memo.aroundOf(id, field),
+                  reference::around(field.valid, field.text, field.cursor,
+                                    field.anchor));
+    }
+}
+
+// An inserter for the ticket twins: field f1 of an undo application.
+struct TicketSide {
+    FakePort port;
+    FocusTracker tracker{41};
+    Inserter inserter{tracker, port};
+
+    TicketSide() {
+        port.undoApp = true;
+        tracker.focusIn("f1", 0, false);
+    }
+};
+
+void expectSameTicket(const UndoTicket &told, const UndoTicket &untold) {
+    EXPECT_EQ(told.active, untold.active);
+    EXPECT_EQ(told.live, untold.live);
+    EXPECT_EQ(told.confirmed, untold.confirmed);
+    EXPECT_EQ(told.insertion, untold.insertion);
+    EXPECT_EQ(told.start, untold.start);
+    EXPECT_EQ(told.length, untold.length);
+    EXPECT_EQ(markBeforeOf(told), markBeforeOf(untold));
+    EXPECT_EQ(told.markText, untold.markText);
+    EXPECT_EQ(told.placed, untold.placed);
+    EXPECT_EQ(told.placedReads, untold.placedReads);
+    EXPECT_EQ(told.updates, untold.updates);
+    EXPECT_EQ(told.firstMisplaced, untold.firstMisplaced);
+    EXPECT_EQ(told.reason, untold.reason);
+}
+
+void expectSameReports(const std::vector<TicketReport> &told,
+                       const std::vector<TicketReport> &untold) {
+    ASSERT_EQ(told.size(), untold.size());
+    for (size_t k = 0; k < told.size(); ++k) {
+        EXPECT_EQ(told[k].kind, untold[k].kind);
+        EXPECT_EQ(told[k].number, untold[k].number);
+        EXPECT_EQ(told[k].code, untold[k].code);
+        EXPECT_EQ(told[k].insertion, untold[k].insertion);
+        EXPECT_EQ(told[k].updates, untold[k].updates);
+        EXPECT_EQ(told[k].firstMisplaced, untold[k].firstMisplaced);
+        EXPECT_EQ(told[k].reason, untold[k].reason);
+    }
+}
+
+// An inserter told the host's revisions does, step for step, what one told
+// none does: commits into a field that reported the last one and into one
+// that did not, reports of the text in place, of the same text again and
+// of another text, checks under an unchanged revision, and an engine's
+// deletion that the host did not count.
+TEST(FastPathDifferential, RevisionsChangeNoOutcome) {
+    std::mt19937 random(31337);
+    for (int round = 0; round < rounds / 3; ++round) {
+        TicketSide told;
+        TicketSide untold;
+        uint64_t revision = 1;
+        FieldText field = generatedField(random);
+        auto show = [&](const FieldText &shown) {
+            field = shown;
+            told.port.text = shown;
+            told.port.text.revision = revision;
+            untold.port.text = shown;
+        };
+        auto update = [&](const FieldText &shown) {
+            ++revision;
+            show(shown);
+            for (TicketSide *side : {&told, &untold}) {
+                side->inserter.surroundUpdated(
+                    "f1", side->port.surround(side->port.field));
+            }
+        };
+        show(field);
+        std::string request;
+        for (int step = 0; step < 12; ++step) {
+            const int pick = static_cast<int>(random() % 6);
+            SCOPED_TRACE(::testing::PrintToString(field.text) + " at " +
+                         std::to_string(field.cursor) + ", step " +
+                         std::to_string(step) + ": " + std::to_string(pick));
+            switch (pick) {
+            case 0: {
+                request = generate(random);
+                if (request.empty()) {
+                    request = "x";
+                }
+                const auto code =
+                    told.inserter.commit(told.tracker.number, request, 0, 0)
+                        .code;
+                EXPECT_EQ(
+                    code,
+                    untold.inserter.commit(untold.tracker.number, request, 0, 0)
+                        .code);
+                break;
+            }
+            case 1: {
+                // The field shows the last insertion in place.
+                const UndoTicket &ticket = told.inserter.ticket;
+                FieldText shown = field;
+                shown.valid = true;
+                shown.text = ticket.placed + generate(random);
+                shown.cursor = shown.anchor =
+                    static_cast<uint32_t>(ticket.start + ticket.length);
+                shown.wellFormed = reference::wellFormed(shown.text);
+                update(shown);
+                break;
+            }
+            case 2:
+                update(field);
+                break;
+            case 3:
+                update(generatedField(random));
+                break;
+            case 4:
+                EXPECT_EQ(told.inserter.undoCheck(told.tracker.number),
+                          untold.inserter.undoCheck(untold.tracker.number));
+                break;
+            default:
+                show(deletedBefore(field));
+                break;
+            }
+            EXPECT_EQ(told.port.calls, untold.port.calls);
+            expectSameReports(told.port.ticketReports,
+                              untold.port.ticketReports);
+            expectSameTicket(told.inserter.ticket, untold.inserter.ticket);
+        }
     }
 }
 

@@ -62,6 +62,23 @@ TEST_F(QueryTest, NormalField) {
     expectAround(number, "none", "word");
 }
 
+// Asked again of an unchanged field, and after an update of the same size
+// with the cursor where it was.
+TEST_F(QueryTest, AnswersFollowEveryUpdate) {
+    auto *editor = focusedEditor("gedit", "x11::0", "Hi there.");
+    const int32_t number = focusNumber();
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(ownerCall("Context").s(5), "text");
+        expectAround(number, "sentence", "none");
+    }
+    host->onLoop([editor] {
+        editor->setBuffer("Hi there ");
+        editor->report();
+    });
+    EXPECT_EQ(ownerCall("Context").s(5), "space");
+    expectAround(number, "open", "none");
+}
+
 TEST_F(QueryTest, TestFrontendFieldWithoutSurroundingText) {
     auto *field = newTestField("some-app");
     focusIn(field);

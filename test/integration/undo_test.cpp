@@ -85,6 +85,34 @@ TEST_F(UndoTest, RepeatedReportsKeepTheTicketUndoable) {
     }
 }
 
+// What was read of the field holds only until the field tells of a change:
+// an update of the same size, the cursor where it was, is read afresh.
+TEST_F(UndoTest, AnUpdateIsReadAfreshEvenOfTheSameSize) {
+    ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
+    report();
+    ASSERT_EQ(undoCheck().i(0), 0);
+    host->onLoop([this] {
+        editor->setBuffer("Deer wörld", 10, 10);
+        editor->report();
+    });
+    EXPECT_EQ(undoCheck().i(0), 6);
+    EXPECT_EQ(logMessages().back(),
+              "квитанция погасла: вставка 1, обновлений 2, первое не на "
+              "месте 2, причина 4");
+}
+
+// An engine may delete from the framework's copy of the text without an
+// update; the text is then out of place until the field reports again.
+TEST_F(UndoTest, AnEngineDeletionWithoutAnUpdateIsSeen) {
+    ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0));
+    report();
+    ASSERT_EQ(undoCheck().i(0), 0);
+    host->onLoop([this] { editor->surroundingText().deleteText(-1, 1); });
+    EXPECT_EQ(undoCheck().i(0), 6);
+    report();
+    EXPECT_EQ(undoCheck().i(0), 0);
+}
+
 // A field that answers late: its report of a paced job's last chunk comes
 // again after the next one-piece Commit, which must wait for the report
 // that shows its own text.
