@@ -5,6 +5,7 @@
 #include "addonfixture.h"
 #include "utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,15 +53,21 @@ enum class Stdout { read, neverRead };
 // (PR_SET_PDEATHSIG).
 class Ctl {
 public:
+    // `set`: NAME=VALUE entries in place of the test's own.
     Ctl(const std::vector<std::string> &args, const std::string &busAddress,
-        const std::string &input = "", Stdout stdoutMode = Stdout::read) {
+        const std::string &input = "", Stdout stdoutMode = Stdout::read,
+        const std::vector<std::string> &set = {}) {
         std::vector<std::string> words = {VESTRELCTL_PATH};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" +
-                                        busAddress};
+        std::vector<std::string> env = set;
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress);
         for (char **e = environ; *e; ++e) {
-            if (std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0) {
-                env.emplace_back(*e);
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(env.begin(), env.end(), [&](const auto &kept) {
+                    return kept.compare(0, name.size(), name) == 0;
+                })) {
+                env.push_back(entry);
             }
         }
         std::vector<char *> argv = pointers(words);
@@ -1001,6 +1009,41 @@ TEST_F(VestrelctlLateKeysTest, TextAfterATabGoesToTheFieldItMovedTo) {
                      {{"xdotool", "key", "Tab"}, ""},
                      {{"xdotool", "type", "pass"}, ""}}),
               "user|pass");
+}
+
+// A picker activates the window it noted and types at once: the text
+// waits for that window's field to gain focus, which a busy application
+// gives it late.
+TEST_F(VestrelctlLateKeysTest, TextAfterAWindowCommandWaitsForItsField) {
+    // A stand-in for the real xdotool, found on PATH before any other.
+    char dir[] = "/tmp/vestrelctl-xdotool-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string xdotool = std::string(dir) + "/xdotool";
+    {
+        std::ofstream script(xdotool);
+        script << "#!/bin/sh\nexit 0\n";
+    }
+    chmod(xdotool.c_str(), 0755);
+    std::unique_ptr<fcitx::EventSourceTime> focusLater;
+    host->onLoop([&] {
+        first->focusOut();
+        focusLater = host->instance().eventLoop().addTimeEvent(
+            CLOCK_MONOTONIC, fcitx::now(CLOCK_MONOTONIC) + 400000, 1000,
+            [this](fcitx::EventSourceTime *, uint64_t) {
+                first->focusIn();
+                return true;
+            });
+    });
+    const auto result =
+        Ctl({"xdotool", "windowactivate", "--sync", "42", "type", "abc"},
+            bus.address(), "", Stdout::read,
+            {"PATH=" + std::string(dir) + ":" + std::getenv("PATH")})
+            .finish();
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_EQ(buffer(first), "abc");
+    host->onLoop([&] { focusLater.reset(); });
+    unlink(xdotool.c_str());
+    rmdir(dir);
 }
 
 TEST(VestrelctlUsageTest, Help) {

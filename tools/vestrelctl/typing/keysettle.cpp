@@ -5,6 +5,8 @@
 #include "busclient.h"
 #include "exitstatus.h"
 
+#include <variant>
+
 namespace vestrelctl {
 
 using Clock = std::chrono::steady_clock;
@@ -40,6 +42,30 @@ void takeSignals(BusClient &client, Interrupts &interrupts) {
         }
         if (end == BusClient::WaitEnd::interrupted) {
             throw Failure(ExitStatus::interrupted, "interrupted");
+        }
+    }
+}
+
+void awaitReachableField(BusClient &client, Interrupts &interrupts,
+                         int32_t longestMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(longestMs);
+    takeSignals(client, interrupts);
+    if (client.context().reachable) {
+        return;
+    }
+    for (;;) {
+        const auto wait = client.next(deadline, &interrupts);
+        if (wait.end == BusClient::WaitEnd::deadline) {
+            return;
+        }
+        if (wait.end == BusClient::WaitEnd::interrupted) {
+            throw Failure(ExitStatus::interrupted, "interrupted");
+        }
+        const auto *focus = wait.signal
+                                ? std::get_if<FocusSignal>(&wait.signal->what)
+                                : nullptr;
+        if (focus && focus->live && client.context().reachable) {
+            return;
         }
     }
 }

@@ -29,6 +29,9 @@ using typers::Step;
 // Text waits this long after a window command, so that a focus it moves
 // reaches fcitx5 before the text asks which field has focus.
 constexpr int32_t windowSettleMs = 50;
+// And, where no field has focus then, up to this long for the window the
+// command activated to give one focus: a busy browser takes over a second.
+constexpr int32_t windowFocusMs = 3000;
 
 // The longest line of input typed as one text.
 constexpr size_t longestInputLine = 1 << 20;
@@ -83,17 +86,20 @@ void PlanRunner::run(const std::vector<Step> &steps, bool last) {
     // The next typer may start at once: what it commits must not overtake
     // these keys either.
     if (last) {
-        settle();
+        settle(false);
     }
 }
 
-void PlanRunner::settle() {
+void PlanRunner::settle(bool beforeTyping) {
     if (keysOut_) {
         awaitKeys(client_, interrupts_, *keysOut_);
         keysOut_.reset();
     }
     if (windowMoved_) {
         pauseFor(client_, interrupts_, windowSettleMs);
+        if (beforeTyping) {
+            awaitReachableField(client_, interrupts_, windowFocusMs);
+        }
         windowMoved_ = false;
     }
 }
@@ -104,7 +110,7 @@ void PlanRunner::text(const Step &step) {
                       "the text cannot be typed: byte " + std::to_string(*bad) +
                           " is a NUL, not valid UTF-8, or a noncharacter");
     }
-    settle();
+    settle(true);
     const int32_t pauseMs =
         std::min(pauseForDelay(step.paceMs), vestrel::maxPauseMs);
     const Typed typed = typeText(client_, interrupts_, step.text, pauseMs);
@@ -123,7 +129,7 @@ void PlanRunner::text(const Step &step) {
 // since the key went nowhere yet. What the addon said before the key is
 // no sign of it.
 void PlanRunner::key(const std::string &chord) {
-    settle();
+    settle(true);
     takeSignals(client_, interrupts_);
     ContextReply context = client_.context();
     KeyReply reply = client_.key(context.focus, chord);

@@ -37,8 +37,9 @@ private:
     void key(const std::string &chord);
     void input(const typers::Step &step);
     void xdotool(const typers::Step &step, bool last);
-    // Waits until what went before the text has been handled.
-    void settle();
+    // Waits until what went before has been handled; `beforeTyping`: text
+    // or keys come next, so a window command's field is waited for too.
+    void settle(bool beforeTyping);
 
     BusClient &client_;
     Interrupts &interrupts_;
