@@ -60,33 +60,55 @@ class EditorApp:
     def _click_into_document(self, timeout, what):
         """As a user would, click into the document: the window has the
         keyboard then, and the document, not a tool bar, has the focus. A
-        window still being laid out can take the click elsewhere: then
-        it is clicked again."""
-        window = self._xdotool("search", "--sync", "--onlyvisible", "--pid",
-                               str(self.child.pid), timeout=timeout).split()[0]
+        window still being laid out can take the click elsewhere, and a
+        program may show a small window of its own beside its main one:
+        each try clicks the largest window it has then."""
         deadline = time.monotonic() + timeout
         while True:
-            geometry = dict(line.split("=") for line in self._xdotool(
-                "getwindowgeometry", "--shell", window).split())
+            window, width, height = self._largest_window(timeout)
             self._xdotool("windowactivate", "--sync", window, "mousemove",
-                          "--window", window,
-                          str(int(geometry["WIDTH"]) // 2),
-                          str(int(geometry["HEIGHT"]) // 2), "click", "1")
+                          "--window", window, str(width // 2),
+                          str(height // 2), "click", "1", check=False)
             left = deadline - time.monotonic()
             try:
                 wait_until(self._focused, max(min(_CLICK_S, left), 0), what)
                 return
             except TimeoutError:
                 if left <= _CLICK_S:
-                    raise
+                    fields = [(c["program"], c["focus"]) for c in
+                              input_contexts(self.session.bus_address)]
+                    raise TimeoutError(
+                        f"no {what}: clicked window {window} ({width}x"
+                        f"{height}); the daemon's fields (program, focus): "
+                        f"{fields}") from None
+
+    def _largest_window(self, timeout):
+        """``(window, width, height)`` of the program's largest visible
+        window; one that went meanwhile is passed over."""
+        found = []
+        for window in self._xdotool("search", "--sync", "--onlyvisible",
+                                    "--pid", str(self.child.pid),
+                                    timeout=timeout).split():
+            shell = self._xdotool("getwindowgeometry", "--shell", window,
+                                  check=False)
+            geometry = dict(line.split("=", 1) for line in shell.split())
+            if "WIDTH" in geometry and "HEIGHT" in geometry:
+                found.append((int(geometry["WIDTH"]) *
+                              int(geometry["HEIGHT"]), window,
+                              int(geometry["WIDTH"]),
+                              int(geometry["HEIGHT"])))
+        if not found:
+            raise TimeoutError(f"no window of {self.program} to click into")
+        _, window, width, height = max(found)
+        return window, width, height
 
     def _focused(self):
         return any(c["focus"] and c["program"] == self.program
                    for c in input_contexts(self.session.bus_address))
 
-    def _xdotool(self, *args, timeout=10.0):
+    def _xdotool(self, *args, timeout=10.0, check=True):
         return subprocess.run(["xdotool", *args], env=self.session.app_env(),
-                              check=True, timeout=timeout,
+                              check=check, timeout=timeout,
                               capture_output=True, text=True).stdout
 
     def read(self, timeout=5.0):

@@ -67,10 +67,11 @@ class WaylandFieldApp(TimedReports, GtkFieldApp):
         self._start(session, argv, env, name,
                     program if route == "dbus" else "")
 
-    def wait_ready(self, timeout=15.0):
-        """Waits until the window has keyboard focus. On Wayland no late
-        display message takes a context's focus away, so a field can be
-        focused right then (``focus``)."""
+    def wait_ready(self, timeout=30.0):
+        """Waits until the window has keyboard focus (GNOME Shell's
+        animations, which keep it from a window, stretch on a busy
+        machine). On Wayland no late display message takes a context's
+        focus away, so a field can be focused right then (``focus``)."""
         self._session.wait_active(
             lambda: self.state and self.state["active"],
             "GTK application: an active window", timeout)
