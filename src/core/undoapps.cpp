@@ -15,14 +15,12 @@ struct UndoApp {
 
 // Debian's Telegram Desktop names itself "telegram-desktop", the upstream
 // build "Telegram". Each editor here took fifty exact undos in a row, run
-// after run, on its display through GTK's module; mousepad stays X11 only,
-// as on KWin one of its insertions was never confirmed.
+// after run, on its display through GTK's module.
 constexpr UndoApp undoApps[] = {
     {"xed", DisplayKind::X11},
     {"Telegram", DisplayKind::X11},
     {"telegram-desktop", DisplayKind::X11},
     {"gedit", DisplayKind::X11},
-    {"mousepad", DisplayKind::X11},
     {"kate", DisplayKind::Wayland},
     {"Telegram", DisplayKind::Wayland},
     {"telegram-desktop", DisplayKind::Wayland},

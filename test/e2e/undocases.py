@@ -115,8 +115,6 @@ PROGRAMS = [
      {"toolkit": "gtk4", "field": 2, "program": "xed"}),
     ("Gedit", (X11,) + WAYLAND, EDITOR,
      {"argv": ["gedit", "--standalone"], "program": "gedit"}),
-    ("Mousepad", (X11,), EDITOR, {"argv": ["mousepad"],
-                                  "program": "mousepad"}),
 ]
 
 

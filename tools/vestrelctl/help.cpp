@@ -130,7 +130,7 @@ constexpr char undoCheckHelp[] =
 Asks whether the last insertion can still be taken back (the UndoCheck
 method). Only a text committed in one piece into a program of the addon's
 undo table, whose fields report their text faithfully, can be: under X11
-xed, gedit, mousepad and Telegram Desktop, on Wayland (through the
+xed, gedit and Telegram Desktop, on Wayland (through the
 toolkit's module) xed, gedit, Kate and Telegram Desktop; any other program
 answers 2. The field must have
 reported the text in place since (until it does the answer is 6: ask
