@@ -86,8 +86,14 @@ class ExampleCompanionTest(SessionCase):
                    what="the whole text in the field")
 
     def test_field_losing_focus_mid_job_ends_it(self):
-        # Focus leaves 0.3 s into a job of about 3 s.
-        GLib.timeout_add(300, lambda: self.field.focus_out() and False)
+        # Focus leaves once the job of about 3 s is under way, however
+        # long the companion took to start.
+        def leave_when_under_way():
+            if not self.field.commits:
+                return True
+            self.field.focus_out()
+            return False
+        GLib.timeout_add(20, leave_when_under_way)
         status, lines, err = self.run_example("--chunk", "2", "--pause",
                                               "100", MIXED[:60])
         self.assertEqual((status, err), (
