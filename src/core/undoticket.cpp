@@ -25,8 +25,14 @@ std::string_view placedBefore(const UndoTicket &ticket) {
 // Whether an update shows the field just as it stood when the ticket was
 // made.
 bool showsFieldBefore(const UndoTicket &ticket, const Surround &surround) {
-    return ticket.beforeValid && surround.valid &&
-           surround.cursor == ticket.beforeCursor &&
+    if (!ticket.beforeValid) {
+        // A field that had not reported yet was taken as empty, so its
+        // first report of an empty field was sent before the insertion
+        // reached it.
+        return surround.valid && surround.text.empty() &&
+               surround.cursor == 0 && surround.anchor == 0;
+    }
+    return surround.valid && surround.cursor == ticket.beforeCursor &&
            surround.anchor == ticket.beforeAnchor &&
            surround.text.size() ==
                ticket.startByte + ticket.beforeRest.size() &&

@@ -268,6 +268,39 @@ TEST_F(UndoTicketTest, OnlyTheWholeFieldFromBeforeIsWaitedOut) {
     }
 }
 
+// A field focused a moment ago may not have reported when the first text
+// goes in: the insertion was placed at the start of an empty field, and
+// only that field's late report is waited out.
+TEST_F(UndoTicketTest, FirstReportOfAFieldThatHadNotReported) {
+    const struct {
+        const char *name;
+        Surround late;
+        bool waited;
+        int32_t reason;
+    } cases[] = {
+        {"empty", {true, "", 0, 0}, true, 0},
+        {"notEmpty", {true, "Hi", 0, 0}, false, 3},
+        {"selection", {true, "Hi", 0, 2}, false, 2},
+        {"notValid", {false, "", 0, 0}, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port.ticketReports.clear();
+        port.text = Surround();
+        insert();
+        updateField(c.late);
+        if (!c.waited) {
+            expectExpired(c.reason, 1);
+            continue;
+        }
+        EXPECT_TRUE(inserter.ticket.live);
+        EXPECT_TRUE(port.ticketReports.empty());
+        EXPECT_EQ(inserter.undoCheck(focus()), 6);
+        updateField(Surround{true, "wörld", 5, 5});
+        EXPECT_EQ(inserter.undoCheck(focus()), 0);
+    }
+}
+
 TEST_F(LateFieldTest, ConfirmedTicketExpiresWhenTheFieldGoesBack) {
     runJobThenInsert();
     updateField(inPlace);
