@@ -37,6 +37,11 @@ PACE_MS = 400
 PANEL_MIN = (40, 25)
 # Each screenshot and comparison takes a tenth of a second or so.
 SCREEN_S = 3.0
+# On a loaded machine a nested compositor has been seen to show the bare
+# desktop in two shots in a row and draw a window mapped before them only
+# after: a screen is still once it has shown the same for this long.
+STILL_S = 1.0
+STILL_WAIT_S = 15.0
 # A cue, and a longer one: (text, preedit, aux_down).
 CUES = (("Говорите", "…слушаю", ""),
         ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"))
@@ -104,15 +109,19 @@ class WaylandCase(RouteCase):
         return screenshot(self.session,
                           os.path.join(self.session.workdir, name + ".ppm"))
 
-    def still_screen(self, timeout=SCREEN_S):
-        """A screenshot once the screen has stopped changing (a window
-        that has just been mapped or activated may still be drawn)."""
+    def still_screen(self, timeout=STILL_WAIT_S):
+        """A screenshot once the screen has shown the same for ``STILL_S``
+        (a window that has just been mapped or activated may still be
+        drawn)."""
         shots = [self.screen("still0")]
+        changed = [time.monotonic()]
 
-        def same_again():
+        def still_long_enough():
             shots.append(self.screen(f"still{len(shots)}"))
-            return changed_box(shots[-2], shots[-1]) is None
-        wait_until(same_again, timeout, "a still screen")
+            if changed_box(shots[-2], shots[-1]) is not None:
+                changed[0] = time.monotonic()
+            return time.monotonic() - changed[0] >= STILL_S
+        wait_until(still_long_enough, timeout, "a still screen")
         return shots[-1]
 
     def wait_screen(self, base, condition, what, timeout=SCREEN_S):
