@@ -39,12 +39,20 @@ PANEL_MIN = (40, 25)
 SCREEN_S = 3.0
 # On a loaded machine a nested compositor has been seen to show the bare
 # desktop in two shots in a row and draw a window mapped before them only
-# after: a screen is still once it has shown the same for this long.
+# after: a screen is still once it has shown the same for this long, but
+# for a blinking caret.
 STILL_S = 1.0
 STILL_WAIT_S = 15.0
 # A cue, and a longer one: (text, preedit, aux_down).
 CUES = (("Говорите", "…слушаю", ""),
         ("Говорите, я слушаю внимательно", "…слушаю", "🎤 rec"))
+
+
+def panel_sized(box):
+    """Whether a changed box (``changed_box``) is as large as a panel: a
+    blinking caret is not."""
+    return box is not None and box[2] >= PANEL_MIN[0] and \
+        box[3] >= PANEL_MIN[1]
 
 
 class RouteCase(SessionCase):
@@ -110,15 +118,15 @@ class WaylandCase(RouteCase):
                           os.path.join(self.session.workdir, name + ".ppm"))
 
     def still_screen(self, timeout=STILL_WAIT_S):
-        """A screenshot once the screen has shown the same for ``STILL_S``
-        (a window that has just been mapped or activated may still be
-        drawn)."""
+        """A screenshot once the screen has shown the same for ``STILL_S``,
+        but for changes smaller than a panel (a window that has just been
+        mapped or activated may still be drawn)."""
         shots = [self.screen("still0")]
         changed = [time.monotonic()]
 
         def still_long_enough():
             shots.append(self.screen(f"still{len(shots)}"))
-            if changed_box(shots[-2], shots[-1]) is not None:
+            if panel_sized(changed_box(shots[-2], shots[-1])):
                 changed[0] = time.monotonic()
             return time.monotonic() - changed[0] >= STILL_S
         wait_until(still_long_enough, timeout, "a still screen")
@@ -275,8 +283,7 @@ class RouteChecks:
         base = self.still_screen()
 
         def panel(box):
-            return box is not None and box[2] >= PANEL_MIN[0] and \
-                box[3] >= PANEL_MIN[1] and near(box)
+            return panel_sized(box) and near(box)
         self.assertEqual(self.owner.cue(*CUES[0]), 0)
         short = self.wait_screen(base, panel, "the cue's panel")
         self.assertEqual(self.owner.cue(*CUES[1]), 0)
@@ -285,8 +292,7 @@ class RouteChecks:
         self.assertEqual(self.owner.cue_off(), 0)
         # Qt leaves a few pixels of the field's frame under the panel's
         # corner unrepainted: nothing of a panel's size may be left.
-        self.wait_screen(base, lambda box: box is None or
-                         box[2] < PANEL_MIN[0] or box[3] < PANEL_MIN[1],
+        self.wait_screen(base, lambda box: not panel_sized(box),
                          "no panel left after CueOff")
 
 
