@@ -122,11 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
         inserter.surroundUpdated(port.field, update);
         // Until the text is seen in place, the field's own state from
-        // before the insertion is an older report: it is waited out.
-        const bool older = !confirmed && before.valid && update.valid &&
-                           update.text == before.text &&
-                           update.cursor == before.cursor &&
-                           update.anchor == before.anchor;
+        // before the insertion is an older report: it is waited out. A
+        // field that had not reported was taken as empty.
+        const bool older =
+            !confirmed && update.valid &&
+            (before.valid ? update.text == before.text &&
+                                update.cursor == before.cursor &&
+                                update.anchor == before.anchor
+                          : update.text.empty() && update.cursor == 0 &&
+                                update.anchor == 0);
         if (live) {
             ++updates;
             confirmed = confirmed || place == placeOk;
