@@ -362,7 +362,9 @@ void first(size_t baseBytes, int reps, const std::string &script) {
         client.settle();
     };
     for (int rep = 0; rep < reps; ++rep) {
-        change('A');
+        // Not the letter of the last one: the bytes that its ticket kept
+        // before the insertion point must not hold.
+        change(rep % 2 == 0 ? 'A' : 'C');
         figures.add("first Commit",
                     client.timed(inputPath, inputInterface, "Commit", nullptr,
                                  "isii", number, hundred.c_str(), 0, 0));

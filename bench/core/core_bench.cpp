@@ -319,7 +319,8 @@ void BM_Commit1MiB(benchmark::State &state, Into into, int script) {
         into == Into::emptyField ? large : std::string(100, 'x');
     const std::string field = into == Into::emptyField ? "" : large;
     port.hold(field);
-    std::string changed = field;
+    // Changed at an ASCII letter put first, so that it stays well-formed.
+    std::string changed = "X" + field;
     for (auto _ : state) {
         if (into == Into::changedField || port.text.size() > 2 * large.size()) {
             state.PauseTiming();
