@@ -108,7 +108,7 @@ struct EventSourceRelease {
         sd_event_source_disable_unref(source);
     }
 };
-using ExitSource = std::unique_ptr<sd_event_source, EventSourceRelease>;
+using LoopSource = std::unique_ptr<sd_event_source, EventSourceRelease>;
 
 class VestrelAddon;
 
@@ -188,6 +188,8 @@ public:
 
 private:
     static int onLoopExit(sd_event_source *source, void *userdata);
+    void deferTickets();
+    static int onTicketDue(sd_event_source *source, void *userdata);
     template <typename Expiry>
     std::unique_ptr<fcitx::EventSourceTime> makeTimer(const char *name,
                                                       Expiry expiry);
@@ -227,7 +229,8 @@ private:
     std::unique_ptr<fcitx::EventSourceTime> timer;
     std::unique_ptr<fcitx::EventSourceTime> cueTimer;
     fcitx::TrackableObjectReference<fcitx::InputContext> cueRef;
-    ExitSource exitSource;
+    LoopSource exitSource;
+    LoopSource ticketSource;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>>
         eventWatchers;
     // Declared last so that its callbacks go first.
@@ -256,6 +259,7 @@ VestrelAddon::VestrelAddon(fcitx::Instance *instance)
     timer = makeTimer("таймере вставки", [this] { insertionExpired(); });
     cueTimer = makeTimer("таймере подсказки", [this] { cuer.onTimer(); });
     addExitHook();
+    deferTickets();
     tracker.onFocus = [this](int32_t number, bool live, uint32_t kinds) {
         focusChanged(number, live, kinds);
     };
@@ -265,6 +269,7 @@ VestrelAddon::VestrelAddon(fcitx::Instance *instance)
 
 VestrelAddon::~VestrelAddon() {
     exitSource.reset();
+    ticketSource.reset();
     guarded("выгрузке", [this] { stopJobAndFlush(); });
     VESTREL_INFO() << "Vestrel: модуль выгружен";
 }
@@ -313,6 +318,33 @@ void VestrelAddon::addExitHook() {
         // hook runs before it, while the last signals can still go out.
         sd_event_source_set_priority(source, SD_EVENT_PRIORITY_IMPORTANT);
     }
+}
+
+// A one-piece Commit's undo ticket copies the field's text before the
+// cursor, a megabyte at most: it is made once the reply has gone, so the
+// caller does not wait for it. The source outranks every other source of
+// the loop, all at the default priority, so it runs before anything can
+// change the field's text.
+void VestrelAddon::deferTickets() {
+    if (std::string(fcitx::EventLoop::impl()) != "sd-event") {
+        return;
+    }
+    auto *loop = static_cast<sd_event *>(instance->eventLoop().nativeHandle());
+    sd_event_source *source = nullptr;
+    if (sd_event_add_defer(loop, &source, &VestrelAddon::onTicketDue, this) <
+        0) {
+        return;
+    }
+    ticketSource.reset(source);
+    sd_event_source_set_priority(source, SD_EVENT_PRIORITY_IMPORTANT);
+    sd_event_source_set_enabled(source, SD_EVENT_OFF);
+    inserter.defersTickets = true;
+}
+
+int VestrelAddon::onTicketDue(sd_event_source *, void *userdata) {
+    auto *self = static_cast<VestrelAddon *>(userdata);
+    guarded("билете отмены", [self] { self->inserter.makeDeferredTicket(); });
+    return 0;
 }
 
 // The loop is ending: the owner must learn how far a running job got before
@@ -766,6 +798,10 @@ InputObject::commit(int32_t number, const std::string &text, int32_t chunk,
         addon->cuer.drop(vestrel::cueInsertion);
         const auto result =
             addon->inserter.commit(number, text, chunk, pauseMs);
+        if (addon->inserter.hasDeferredTicket()) {
+            sd_event_source_set_enabled(addon->ticketSource.get(),
+                                        SD_EVENT_ONESHOT);
+        }
         if (result.invalid) {
             throw fcitx::dbus::MethodCallError(invalidArgsError,
                                                result.message.c_str());

@@ -129,7 +129,11 @@ void Inserter::commitOnePiece(int32_t number, const std::string &field,
     UndoTicket previous = std::move(ticket);
     ticket = UndoTicket();
     if (!secret && port.undoSupported(field)) {
-        makeTicket(number, request, length, previous);
+        if (defersTickets) {
+            deferred = {true, number, request, length, std::move(previous)};
+        } else {
+            makeTicket(number, request, length, previous);
+        }
     }
     // Passed through untouched, malformed bytes and all.
     port.commitText(field, request);
@@ -140,6 +144,15 @@ void Inserter::commitOnePiece(int32_t number, const std::string &field,
     summary.chunksTotal = 1;
     summary.code = commitDone;
     port.reportCommit(summary);
+}
+
+void Inserter::makeDeferredTicket() {
+    if (!deferred.due) {
+        return;
+    }
+    DeferredTicket made = std::move(deferred);
+    deferred = DeferredTicket();
+    makeTicket(made.number, made.request, made.length, made.previous);
 }
 
 void Inserter::onTimer() {

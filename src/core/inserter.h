@@ -180,6 +180,15 @@ public:
     int32_t undoCheck(int32_t number);
     UndoResult undo(int32_t number, const std::string &inserted,
                     const std::string &replacement);
+    // Makes the ticket a one-piece Commit left for later when
+    // `defersTickets`; the host calls it once the Commit is answered,
+    // before anything can change a field.
+    void makeDeferredTicket();
+    bool hasDeferredTicket() const { return deferred.due; }
+
+    // Whether a one-piece Commit leaves its ticket to makeDeferredTicket(),
+    // so that its caller need not wait for the copy of the field's text.
+    bool defersTickets = false;
 
     FocusTracker &tracker;
     Port &port;
@@ -199,6 +208,16 @@ public:
     std::string keysField;
 
 private:
+    // What a deferred ticket is made of.
+    struct DeferredTicket {
+        bool due = false;
+        int32_t number = 0;
+        std::string request;
+        uint64_t length = 0;
+        UndoTicket previous;
+    };
+    DeferredTicket deferred;
+
     void commitOnePiece(int32_t number, const std::string &field,
                         const std::string &request, bool secret,
                         CommitReport &summary);

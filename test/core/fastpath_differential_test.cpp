@@ -666,22 +666,30 @@ void expectSameReports(const std::vector<TicketReport> &told,
     }
 }
 
-// An inserter told the host's revisions does, step for step, what one told
-// none does: commits into a field that reported the last one and into one
-// that did not, reports of the text in place, of the same text again and
-// of another text, checks under an unchanged revision, and an engine's
-// deletion that the host did not count.
-TEST(FastPathDifferential, RevisionsChangeNoOutcome) {
-    std::mt19937 random(31337);
+// What the first of two twins does differently: it is told the host's
+// revisions, or it makes its tickets once each Commit has returned.
+struct Twist {
+    bool revisions = false;
+    bool deferred = false;
+};
+
+// The first twin does, step for step, what the plain second one does:
+// commits into a field that reported the last one and into one that did
+// not, reports of the text in place, of the same text again and of another
+// text, checks under an unchanged revision, and an engine's deletion that
+// the host did not count.
+void expectTwinsAlike(unsigned seed, Twist twist) {
+    std::mt19937 random(seed);
     for (int round = 0; round < rounds / 3; ++round) {
         TicketSide told;
         TicketSide untold;
+        told.inserter.defersTickets = twist.deferred;
         uint64_t revision = 1;
         FieldText field = generatedField(random);
         auto show = [&](const FieldText &shown) {
             field = shown;
             told.port.text = shown;
-            told.port.text.revision = revision;
+            told.port.text.revision = twist.revisions ? revision : 0;
             untold.port.text = shown;
         };
         auto update = [&](const FieldText &shown) {
@@ -708,6 +716,9 @@ TEST(FastPathDifferential, RevisionsChangeNoOutcome) {
                 const auto code =
                     told.inserter.commit(told.tracker.number, request, 0, 0)
                         .code;
+                EXPECT_EQ(told.inserter.hasDeferredTicket(), twist.deferred);
+                told.inserter.makeDeferredTicket();
+                EXPECT_FALSE(told.inserter.hasDeferredTicket());
                 EXPECT_EQ(
                     code,
                     untold.inserter.commit(untold.tracker.number, request, 0, 0)
@@ -746,6 +757,16 @@ TEST(FastPathDifferential, RevisionsChangeNoOutcome) {
             expectSameTicket(told.inserter.ticket, untold.inserter.ticket);
         }
     }
+}
+
+TEST(FastPathDifferential, RevisionsChangeNoOutcome) {
+    expectTwinsAlike(31337, {true, false});
+}
+
+// A ticket made after the Commit's text went to the field is the ticket
+// made before it.
+TEST(FastPathDifferential, DeferredTicketsChangeNoOutcome) {
+    expectTwinsAlike(2718, {false, true});
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "utf8.h"
 
+#include <fcitx/inputcontextmanager.h>
+#include <fcitx/instance.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -11,7 +14,7 @@ namespace vestrel::testing {
 
 EditorField::EditorField(fcitx::InputContextManager &manager,
                          const std::string &program, const std::string &display)
-    : fcitx::InputContext(manager, program) {
+    : fcitx::InputContext(manager, program), manager_(manager) {
     if (!display.empty()) {
         group_ = std::make_unique<fcitx::FocusGroup>(display, manager);
         setFocusGroup(group_.get());
@@ -52,6 +55,13 @@ void EditorField::commitStringImpl(const std::string &text) {
     points.replace(from, to - from, inserted);
     buffer_ = encodeUtf8(points, 0, points.size());
     cursor_ = anchor_ = from + inserted.size();
+    if (reportsQueued) {
+        queuedReport_ = manager_.instance()->eventLoop().addDeferEvent(
+            [this](fcitx::EventSource *) {
+                report();
+                return true;
+            });
+    }
 }
 
 void EditorField::forwardKeyImpl(const fcitx::ForwardKeyEvent &key) {

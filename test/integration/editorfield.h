@@ -6,6 +6,7 @@
 #ifndef VESTREL_TEST_EDITORFIELD_H
 #define VESTREL_TEST_EDITORFIELD_H
 
+#include <fcitx-utils/event.h>
 #include <fcitx/focusgroup.h>
 #include <fcitx/inputcontext.h>
 
@@ -44,6 +45,9 @@ public:
     // A field that fails the way a broken frontend might: every commit
     // throws.
     bool commitsThrow = false;
+    // A field whose report of each commit is on its way at once: the
+    // framework has it as the loop's next event of the default priority.
+    bool reportsQueued = false;
 
 protected:
     void commitStringImpl(const std::string &text) override;
@@ -54,6 +58,8 @@ protected:
 private:
     static unsigned length(const std::string &text);
 
+    fcitx::InputContextManager &manager_;
+    std::unique_ptr<fcitx::EventSource> queuedReport_;
     std::unique_ptr<fcitx::FocusGroup> group_;
     std::string buffer_;
     unsigned cursor_ = 0;

@@ -116,6 +116,20 @@ TEST_F(UndoTest, AnEngineDeletionWithoutAnUpdateIsSeen) {
 // A field that answers late: its report of a paced job's last chunk comes
 // again after the next one-piece Commit, which must wait for the report
 // that shows its own text.
+// The ticket is made once the reply has gone, and still from the field as
+// the Commit found it, though the field's report of the text is the next
+// thing waiting.
+TEST_F(UndoTest, ReportQueuedBehindTheCommitConfirmsItsTicket) {
+    host->onLoop([this] { editor->reportsQueued = true; });
+    ASSERT_EQ(ownerCall("Commit", Args().i(number).s("wörld").i(0).i(0)).i(0),
+              0);
+    EXPECT_EQ(undoCheck().i(0), 0);
+    const auto reply = ownerCall("Undo", Args().i(number).s("wörld").s("you"));
+    ASSERT_TRUE(reply.ok()) << reply.errorMessage();
+    EXPECT_EQ(reply.i(0), 0);
+    EXPECT_EQ(buffer(), "Dear you");
+}
+
 TEST_F(UndoTest, LateReportOfTheFieldBeforeTheCommitIsWaitedOut) {
     ASSERT_EQ(
         ownerCall("Commit", Args().i(number).s("one two six").i(4).i(10)).i(0),
