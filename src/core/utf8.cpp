@@ -50,6 +50,29 @@ bool widenAscii16(const char *in, char32_t *out) {
 }
 #endif
 
+// Decodes four two-byte sequences in a row (Cyrillic, Greek, Hebrew,
+// Arabic) from eight bytes; false, writing nothing, unless every other byte
+// from the first leads a two-byte sequence. What follows a lead is taken as
+// its second byte whatever it is, as the reader takes it.
+bool decodeTwoByte8(const char *in, char32_t *out) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t word;
+    std::memcpy(&word, in, sizeof(word));
+    if ((word & 0x00E000E000E000E0ULL) != 0x00C000C000C000C0ULL) {
+        return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const auto pair = static_cast<uint32_t>(word >> (16 * k));
+        out[k] = (pair & 0x1FU) << 6 | (pair >> 8 & 0x3FU);
+    }
+    return true;
+#else
+    (void)in;
+    (void)out;
+    return false;
+#endif
+}
+
 } // namespace
 
 size_t asciiBlocks(const char *from, size_t most) {
@@ -303,9 +326,16 @@ std::u32string decodeUtf8(std::string_view text) {
                 }
                 continue;
             }
+            const size_t length = Utf8Reader::lengthOf(b);
+            if (length == 2 && size - at >= 8 &&
+                decodeTwoByte8(data + at, to)) {
+                at += 8;
+                to += 4;
+                continue;
+            }
             const auto c1 = static_cast<char32_t>(data[at + 1] & 0x3F);
             const auto c2 = static_cast<char32_t>(data[at + 2] & 0x3F);
-            switch (Utf8Reader::lengthOf(b)) {
+            switch (length) {
             case 2:
                 *to++ = (b & 0x1FU) << 6 | c1;
                 at += 2;
